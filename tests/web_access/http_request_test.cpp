@@ -1,0 +1,569 @@
+// httpRequest and httpFetchText against real servers on loopback ports.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "test_servers.h"
+#include "web/http.h"
+#include "web/http_headers.h"
+#include "web/request.h"
+
+namespace tavolin {
+namespace {
+
+using testing::closedPort;
+using testing::HttplibServer;
+using testing::httpResponse;
+using testing::RawServer;
+using Clock = std::chrono::steady_clock;
+
+class WebAccess : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initialiseWebAccess(); }
+    void TearDown() override { clearTestRoute(); }
+};
+
+std::string localUrl(int port, const std::string& target) {
+    return "http://127.0.0.1:" + std::to_string(port) + target;
+}
+
+std::string headOf(const std::string& request) {
+    return request.substr(0, request.find("\r\n\r\n") + 4);
+}
+
+std::string bodyOf(const std::string& request) {
+    return request.substr(request.find("\r\n\r\n") + 4);
+}
+
+// The header lines of a raw request, without the request line.
+std::vector<std::string> headerLinesOf(const std::string& request) {
+    std::vector<std::string> lines;
+    const std::string head = request.substr(0, request.find("\r\n\r\n"));
+    std::size_t at = head.find("\r\n");
+    while (at != std::string::npos) {
+        const std::size_t next = head.find("\r\n", at + 2);
+        lines.push_back(head.substr(at + 2, next == std::string::npos ? next : next - at - 2));
+        at = next;
+    }
+    return lines;
+}
+
+Text bytesAsText(const Bytes& bytes) {
+    return Text(bytes.begin(), bytes.end());
+}
+
+TEST_F(WebAccess, DefaultRequestAsTheServerSeesIt) {
+    RawServer server(RawServer::answer(httpResponse("200 OK", "page")));
+    const std::string url =
+        localUrl(server.port(), "/jwweb/ZNPK/a%20b.aspx?XMXH=20170A&NwZC=%BC%C6");
+    HttpRequestArgs args;
+    args.url = url;
+    args.method = "get";
+
+    EXPECT_EQ(httpFetchText(args), "page");
+
+    EXPECT_EQ(args.method, "GET");
+    EXPECT_EQ(args.headers, defaultHeaderBlock(url));
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string request = server.requests()[0];
+    std::cout << "--- request as received ---\n" << request << "--- end ---\n";
+    EXPECT_EQ(request,
+              "GET /jwweb/ZNPK/a%20b.aspx?XMXH=20170A&NwZC=%BC%C6 HTTP/1.1\r\n"
+              "Host: 127.0.0.1:" +
+                  std::to_string(server.port()) +
+                  "\r\n"
+                  "Referer: " +
+                  url +
+                  "\r\n"
+                  "Accept: */*\r\n"
+                  "Accept-Language: zh-cn\r\n"
+                  "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)\r\n"
+                  "Content-Type: application/x-www-form-urlencoded\r\n"
+                  "\r\n");
+}
+
+TEST_F(WebAccess, CookieFirstThenTheCallersHeaderLinesExactly) {
+    RawServer server(RawServer::answer(httpResponse("200 OK", "ok")));
+    HttpRequestArgs args;
+    args.url = localUrl(server.port(), "/x");
+    args.cookies = "A=1;";
+    args.headers = "X-A: 1\r\n\r\nB: 2\r\nC\r\nX-Empty:\r\nX-T: a:\r\nx-lower-case:v\r\nX-Blank:  ";
+
+    EXPECT_EQ(httpFetchText(args), "ok");
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(headerLinesOf(server.requests()[0]),
+              (std::vector<std::string>{"Host: 127.0.0.1:" + std::to_string(server.port()),
+                                        "Accept: */*", "Cookie: A=1;", "X-A: 1", "B: 2",
+                                        "X-Empty:", "X-T: a:", "x-lower-case: v", "X-Blank:"}));
+    EXPECT_EQ(args.headers,
+              "X-A: 1\r\n\r\nB: 2\r\nC\r\nX-Empty:\r\nX-T: a:\r\nx-lower-case:v\r\nX-Blank:  ");
+    EXPECT_EQ(args.cookies, "A=1;");
+}
+
+TEST_F(WebAccess, MethodsAndBodiesReachTheServer) {
+    struct Case {
+        const char* name;
+        Text method;
+        Text bodyText;
+        Bytes bodyBytes;
+        int timeoutSeconds;
+        Text sentMethod;
+        std::string sentBody;
+    };
+    const Bytes binary = {0x00, 0xFF, 'x', 0x00, '\r', '\n'};
+    const Case cases[] = {
+        {"empty method is GET", "", "", {}, 0, "GET", ""},
+        {"own time-outs", "Get", "", {}, -1, "GET", ""},
+        {"text body", "post", "a=1&b=%BC", {}, 2, "POST", "a=1&b=%BC"},
+        {"byte body over text body", "POST", "ignored", binary, 2, "POST",
+         std::string(binary.begin(), binary.end())},
+        {"other method with body", "put", "v", {}, 2, "PUT", "v"},
+        {"other method without body", "delete", "", {}, 2, "DELETE", ""},
+        {"largest time-out", "GET", "", {}, std::numeric_limits<int>::max(), "GET", ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RawServer server(RawServer::answer(httpResponse("200 OK", "done")));
+        HttpRequestArgs args;
+        args.url = localUrl(server.port(), "/m?q=1");
+        args.method = row.method;
+        args.bodyText = row.bodyText;
+        args.bodyBytes = row.bodyBytes;
+        args.timeoutSeconds = row.timeoutSeconds;
+
+        EXPECT_EQ(httpFetchText(args), "done");
+
+        EXPECT_EQ(args.method, row.sentMethod);
+        ASSERT_EQ(server.requests().size(), 1u);
+        const std::string request = server.requests()[0];
+        EXPECT_EQ(request.substr(0, request.find("\r\n")), row.sentMethod + " /m?q=1 HTTP/1.1");
+        EXPECT_EQ(bodyOf(request), row.sentBody);
+        EXPECT_EQ(headOf(request).find("Expect:"), std::string::npos);
+    }
+}
+
+TEST_F(WebAccess, HeadReturnsHeadersWithoutWaitingForABody) {
+    RawServer server(RawServer::answer(
+        "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nX-Kind: head\r\nConnection: close\r\n\r\n"));
+    HttpRequestArgs args;
+    args.url = localUrl(server.port(), "/");
+    args.method = "head";
+    args.timeoutSeconds = 2;
+
+    EXPECT_EQ(httpFetchText(args), "");
+    EXPECT_NE(args.responseHeaders.find("X-Kind: head\r\n"), Text::npos);
+}
+
+TEST_F(WebAccess, StalledServerFailsWithinTheTimeout) {
+    struct Case {
+        const char* name;
+        std::string before;  // sent before the server falls silent
+    };
+    const Case cases[] = {
+        {"no answer at all", ""},
+        {"silent after the headers",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nSet-Cookie: S=1\r\n\r\n"},
+        {"silent in the middle of the body",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf of it"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RawServer server([&](RawServer& self, int socket, const std::string&) {
+            RawServer::sendAll(socket, row.before);
+            self.holdOpen(socket);
+        });
+        HttpRequestArgs args;
+        args.url = localUrl(server.port(), "/");
+        args.timeoutSeconds = 1;
+        args.cookies = " K=1";
+        args.redirectAddress = "stale";
+
+        const auto started = Clock::now();
+        EXPECT_EQ(httpFetchText(args), "");
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));  // a hang check
+
+        EXPECT_EQ(args.responseHeaders, "");
+        EXPECT_EQ(args.receivedCookies, "");
+        EXPECT_EQ(args.redirectAddress, "");
+        EXPECT_EQ(args.cookies, "K=1;");
+    }
+}
+
+TEST_F(WebAccess, SlowButSteadyBodyIsNotCutOff) {
+    // Each gap is below the one-second time-out; together they are well above it.
+    RawServer server([](RawServer&, int socket, const std::string&) {
+        RawServer::sendAll(socket,
+                           "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\n");
+        for (const char* piece : {"ab", "cd", "ef"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            RawServer::sendAll(socket, piece);
+        }
+    });
+    HttpRequestArgs args;
+    args.url = localUrl(server.port(), "/");
+    args.timeoutSeconds = 1;
+
+    EXPECT_EQ(httpFetchText(args), "abcdef");
+}
+
+TEST_F(WebAccess, UnreachableServerGivesEmptyText) {
+    testing::FullListener backlogged;
+    struct Case {
+        const char* name;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"refused port", localUrl(closedPort(), "/")},
+        {"unresolvable host", "http://tavolin-nowhere.invalid/"},
+        {"connection never accepted", localUrl(backlogged.port(), "/")},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        HttpRequestArgs args;
+        args.url = row.url;
+        args.timeoutSeconds = 1;
+
+        const auto started = Clock::now();
+        EXPECT_EQ(httpFetchText(args), "");
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));  // a hang check
+        EXPECT_EQ(args.responseHeaders, "");
+        EXPECT_EQ(args.method, "GET");
+    }
+}
+
+TEST_F(WebAccess, EnvironmentProxyIsIgnored) {
+    RawServer server(RawServer::answer(httpResponse("200 OK", "direct")));
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(closedPort());
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+        setenv(name, deadProxy.c_str(), 1);
+    }
+    setTestRoute("jwc.orsenvale.edu.cn", 80, server.port());
+    HttpRequestArgs args;
+    args.url = "http://jwc.orsenvale.edu.cn/";
+    args.timeoutSeconds = 2;
+
+    EXPECT_EQ(httpFetchText(args), "direct");
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+}
+
+TEST_F(WebAccess, NamedProxyCarriesTheRequestAndItsCredentials) {
+    // "student:secret" in Base64.
+    const std::string credentials = "Proxy-Authorization: Basic c3R1ZGVudDpzZWNyZXQ=\r\n";
+    RawServer proxy([&](RawServer&, int socket, const std::string& request) {
+        if (request.find(credentials) == std::string::npos) {
+            RawServer::sendAll(socket, httpResponse("407 Proxy Authentication Required", "",
+                                                    "Proxy-Authenticate: Basic realm=\"p\"\r\n"));
+        } else {
+            RawServer::sendAll(socket, httpResponse("200 OK", "via proxy"));
+        }
+    });
+    proxyServer = "127.0.0.1:" + std::to_string(proxy.port());
+    proxyUser = "student";
+    proxyPassword = "secret";
+    HttpRequestArgs args;
+    args.url = "http://jwc.orsenvale.edu.cn/page";
+    args.timeoutSeconds = 2;
+
+    const Text text = httpFetchText(args);
+    releaseProxySettings();
+
+    EXPECT_EQ(text, "via proxy");
+    const std::vector<std::string> requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")),
+              "GET http://jwc.orsenvale.edu.cn/page HTTP/1.1");
+    EXPECT_NE(requests[1].find(credentials), std::string::npos);
+    EXPECT_EQ(proxyServer, "");
+    EXPECT_EQ(proxyUser, "");
+}
+
+TEST_F(WebAccess, TestRouteKeepsUrlHostAndReferer) {
+    RawServer server(RawServer::answer(httpResponse("200 OK", "routed")));
+    setTestRoute("jwc.orsenvale.edu.cn", 80, server.port());
+    const std::string url = "http://jwc.orsenvale.edu.cn/jwweb/ZNPK/KBFB_ClassSel.aspx";
+    HttpRequestArgs args;
+    args.url = url;
+    args.timeoutSeconds = 2;
+
+    EXPECT_EQ(httpFetchText(args), "routed");
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::vector<std::string> lines = headerLinesOf(server.requests()[0]);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Host: jwc.orsenvale.edu.cn");
+    EXPECT_EQ(lines[1], "Referer: " + url);
+}
+
+TEST_F(WebAccess, ClearedTestRouteNoLongerRedirectsTheConnection) {
+    RawServer server(RawServer::answer(httpResponse("200 OK", "routed")));
+    const int unused = closedPort();
+    setTestRoute("127.0.0.1", unused, server.port());
+    HttpRequestArgs routed;
+    routed.url = localUrl(unused, "/");
+    routed.timeoutSeconds = 2;
+    EXPECT_EQ(httpFetchText(routed), "routed");
+
+    clearTestRoute();
+    HttpRequestArgs direct;
+    direct.url = localUrl(unused, "/");
+    direct.timeoutSeconds = 2;
+    EXPECT_EQ(httpFetchText(direct), "");
+}
+
+class WebAccessWithSite : public WebAccess {
+protected:
+    void SetUp() override {
+        auto chain = [](const httplib::Request& request, httplib::Response& response) {
+            const int left = std::stoi(request.matches[1]);
+            if (left == 0) {
+                response.set_content("end of chain", "text/plain");
+            } else {
+                response.set_redirect("/chain/" + std::to_string(left - 1));
+            }
+        };
+        site.routes.Get(R"(/chain/(\d+))", chain);
+        site.routes.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/loop");
+        });
+        site.routes.Get("/start", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "R=1; path=/");
+            response.set_redirect("/target");
+            response.set_content("moved", "text/plain");
+        });
+        site.routes.Get("/target", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("X-Final", "yes");
+            response.set_content("target page", "text/plain");
+        });
+        site.routes.Get(
+            R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+                response.status = std::stoi(request.matches[1]);
+                response.set_content("error page " + std::string(request.matches[1]), "text/html");
+            });
+        site.routes.Get("/zero", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string("AB\0C", 4), "application/octet-stream");
+        });
+        site.routes.Get("/cookies",
+                        [](const httplib::Request& request, httplib::Response& response) {
+                            response.set_header("Set-Cookie", "B=3; path=/");
+                            response.set_header("Set-Cookie", "C=4");
+                            response.set_content(
+                                "cookie sent: " + request.get_header_value("Cookie"), "text/plain");
+                        });
+        site.start();
+    }
+
+    std::string url(const std::string& target) const { return localUrl(site.port(), target); }
+
+    HttplibServer site;
+};
+
+TEST_F(WebAccessWithSite, RedirectFollowedGivesTheFinalResponseOnly) {
+    HttpRequestArgs args;
+    args.url = url("/start");
+    args.timeoutSeconds = 2;
+
+    EXPECT_EQ(httpFetchText(args), "target page");
+    EXPECT_NE(args.responseHeaders.find("X-Final: yes\r\n"), Text::npos);
+    EXPECT_EQ(args.responseHeaders.find("Location"), Text::npos);
+    EXPECT_EQ(args.responseHeaders.find("HTTP/"), Text::npos);
+    EXPECT_EQ(args.redirectAddress, "");
+    EXPECT_EQ(args.receivedCookies, "");
+}
+
+TEST_F(WebAccessWithSite, RedirectForbiddenGivesTheRedirectResponse) {
+    HttpRequestArgs args;
+    args.url = url("/start");
+    args.forbidRedirect = true;
+    args.timeoutSeconds = 2;
+
+    EXPECT_EQ(httpFetchText(args), "moved");
+    EXPECT_EQ(args.redirectAddress, "/target");
+    EXPECT_EQ(args.receivedCookies, "R=1;");
+    EXPECT_EQ(args.cookies, "R=1;");
+}
+
+TEST_F(WebAccessWithSite, AtMostTenRedirectsInARow) {
+    struct Case {
+        const char* name;
+        std::string target;
+        Text expected;
+    };
+    const Case cases[] = {
+        {"ten followed", "/chain/10", "end of chain"},
+        {"eleven fail", "/chain/11", ""},
+        {"a loop fails", "/loop", ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        HttpRequestArgs args;
+        args.url = url(row.target);
+        args.timeoutSeconds = 2;
+        EXPECT_EQ(httpFetchText(args), row.expected);
+        if (row.expected.empty()) {
+            EXPECT_EQ(args.responseHeaders, "");
+        }
+    }
+}
+
+TEST_F(WebAccessWithSite, ErrorPagesAreReturnedAsText) {
+    for (const char* status : {"404", "500"}) {
+        SCOPED_TRACE(status);
+        HttpRequestArgs args;
+        args.url = url(std::string("/status/") + status);
+        args.timeoutSeconds = 2;
+        EXPECT_EQ(httpFetchText(args), std::string("error page ") + status);
+    }
+}
+
+TEST_F(WebAccessWithSite, ZeroByteCutsTheTextButNotTheBytes) {
+    HttpRequestArgs args;
+    args.url = url("/zero");
+    args.timeoutSeconds = 2;
+    EXPECT_EQ(bytesAsText(httpRequest(args)), std::string("AB\0C", 4));
+    EXPECT_EQ(httpFetchText(args), "AB");
+}
+
+TEST_F(WebAccessWithSite, ReceivedCookiesMergeIntoTheKeptText) {
+    HttpRequestArgs args;
+    args.url = url("/cookies");
+    args.cookies = "A=1; B=2";
+    args.timeoutSeconds = 2;
+
+    EXPECT_EQ(httpFetchText(args), "cookie sent: A=1; B=2");
+    EXPECT_EQ(args.receivedCookies, "B=3; C=4;");
+    EXPECT_EQ(args.cookies, "A=1; B=3; C=4;");
+}
+
+TEST_F(WebAccess, ResponseHeaderNamesMatchInAnyCaseAndOnlyAsNames) {
+    RawServer server(RawServer::answer(
+        httpResponse("200 OK", "ok",
+                     "content-location: /not-this\r\nlocation: /x\r\nset-cookie: D=5; path=/\r\n"
+                     "SET-COOKIE: E=6\r\nX-Note: Set-Cookie: F=7;\r\n")));
+    HttpRequestArgs args;
+    args.url = localUrl(server.port(), "/");
+    args.timeoutSeconds = 2;
+
+    EXPECT_EQ(httpFetchText(args), "ok");
+    EXPECT_EQ(args.responseHeaders,
+              "Content-Length: 2\r\nConnection: close\r\ncontent-location: /not-this\r\n"
+              "location: /x\r\nset-cookie: D=5; path=/\r\nSET-COOKIE: E=6\r\n"
+              "X-Note: Set-Cookie: F=7;\r\n");
+    EXPECT_EQ(args.redirectAddress, "/x");
+    EXPECT_EQ(args.receivedCookies, "D=5; E=6;");
+    EXPECT_EQ(args.cookies, "D=5; E=6;");
+}
+
+TEST_F(WebAccess, BodyLargerThanTheCapFailsTheRequest) {
+    const std::size_t cap = RequestObject::maximumBodyBytes;
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool declared;  // Content-Length given, or the body ends when the connection closes
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"declared one byte over", cap + 1, true, false},
+        {"undeclared one byte over", cap + 1, false, false},
+        {"exactly the cap", cap, false, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RawServer server([&](RawServer&, int socket, const std::string&) {
+            std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+            if (row.declared) head += "Content-Length: " + std::to_string(row.size) + "\r\n";
+            if (!RawServer::sendAll(socket, head + "\r\n")) return;
+            const std::string block(1024 * 1024, 'x');
+            std::size_t left = row.size;
+            while (left > 0) {
+                const std::size_t piece = std::min(left, block.size());
+                if (!RawServer::sendAll(socket, std::string_view(block).substr(0, piece))) return;
+                left -= piece;
+            }
+        });
+        HttpRequestArgs args;
+        args.url = localUrl(server.port(), "/big");
+        args.timeoutSeconds = 5;
+
+        const Bytes body = httpRequest(args);
+        EXPECT_EQ(body.size(), row.arrives ? row.size : 0u);
+        EXPECT_EQ(args.responseHeaders.empty(), !row.arrives);
+    }
+}
+
+TEST_F(WebAccess, BadInputFailsWithoutReachingTheServer) {
+    RawServer server(RawServer::answer(httpResponse("200 OK", "ok")));
+    const std::string base = localUrl(server.port(), "");
+    struct Case {
+        const char* name;
+        std::string url;
+        Text method;
+    };
+    const Case cases[] = {
+        {"empty url", "", "GET"},
+        {"scheme only", "http://", "GET"},
+        {"no scheme", "127.0.0.1:" + std::to_string(server.port()) + "/", "GET"},
+        {"not an address", "not a url", "GET"},
+        {"other scheme", "ftp://127.0.0.1:" + std::to_string(server.port()) + "/", "GET"},
+        {"file scheme", "file:///etc/hosts", "GET"},
+        {"blank in the address", base + "/a b", "GET"},
+        {"line break in the address", base + "/a\r\nX-Injected: 1", "GET"},
+        {"control character in the address", base + "/\x01", "GET"},
+        {"zero byte in the address", base + std::string("/a\0b", 4), "GET"},
+        {"line break in the method", base + "/", "GET / HTTP/1.1\r\nX-Injected: 1\r\nX:"},
+        {"blank in the method", base + "/", "G ET"},
+        {"GBK method", base + "/", "\xB2\xE2\xCA\xD4"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        HttpRequestArgs args;
+        args.url = row.url;
+        args.method = row.method;
+        args.timeoutSeconds = 2;
+        EXPECT_EQ(httpFetchText(args), "");
+        EXPECT_EQ(args.responseHeaders, "");
+    }
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(WebAccess, HeaderTextNeverInjectsALine) {
+    struct Case {
+        const char* name;
+        Text headers;
+        Text cookies;
+    };
+    const Case cases[] = {
+        {"bare LF in a value", "X-A: 1\nX-Injected: 1", ""},
+        {"bare CR in a value", "X-A: 1\rX-Injected: 1", ""},
+        {"zero byte in a value", std::string("X-A: 1\0\r\nX-Injected: 1", 23), ""},
+        {"blank in a name", "X A: 1\r\nX-Injected : 1", ""},
+        {"empty name", ": 1", ""},
+        {"line break in the cookie", "X-B: 2", "A=1\r\nX-Injected: 1"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RawServer server(RawServer::answer(httpResponse("200 OK", "ok")));
+        HttpRequestArgs args;
+        args.url = localUrl(server.port(), "/");
+        args.headers = row.headers;
+        args.cookies = row.cookies;
+        args.timeoutSeconds = 2;
+
+        // The refused header is left out; the request itself goes on.
+        EXPECT_EQ(httpFetchText(args), "ok");
+        ASSERT_EQ(server.requests().size(), 1u);
+        const std::string request = server.requests()[0];
+        EXPECT_EQ(request.find("\nX-Injected"), std::string::npos) << request;
+        EXPECT_EQ(request.find("\rX-Injected"), std::string::npos) << request;
+        for (const std::string& line : headerLinesOf(request)) {
+            EXPECT_EQ(line.find(':') == std::string::npos, false) << line;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavolin

@@ -304,8 +304,10 @@ TEST(ProgramEnd, EndSignalsRunTheCleanUpsAlsoDuringARequest) {
         EXPECT_LT(took, std::chrono::seconds(8));
         EXPECT_EQ(countOf(run.out, "clean-up termCodes=0 "), 1) << run.out;
         EXPECT_EQ(settingsFoldersIn(temporary), std::vector<std::string>{});
-        // The ended request is no failure to tell the user about.
+        // The ended request is no failure to tell the user about; its handler ran to its end
+        // before the clean-ups.
         EXPECT_EQ(countOf(run.out, "message "), 0) << run.out;
+        EXPECT_EQ(countOf(run.out, "handler-returned\n"), c.duringRequest ? 1 : 0) << run.out;
         std::filesystem::remove_all(temporary);
     }
 }

@@ -165,6 +165,9 @@ int hexValue(char c) {
 
 void checkPercentEncode(const Text& text, bool keepUnreserved, bool viaUtf8) {
     const Text encoded = percentEncode(text, keepUnreserved, viaUtf8);
+    // The encoder that never lets events run gives the same bytes.
+    FUZZ_CHECK(percentEncodeQuiet(text, keepUnreserved, viaUtf8) == encoded, {"text", text},
+               {"encoded", encoded});
     const Text bytes = viaUtf8 ? localToUtf8(text) : text;
     Text decoded;
     for (std::size_t i = 0; i < encoded.size();) {

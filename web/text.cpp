@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "web/ascii_case.h"
 #include "web/gb18030.h"
 #include "web/unicode.h"
 
@@ -21,15 +22,11 @@ bool isLeadByte(unsigned char byte) {
     return byte >= 0x80;
 }
 
-char foldCase(char byte) {
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + 0x20) : byte;
-}
-
 // Folding only moves bytes within 0x41..0x7A, so a folded copy keeps every character boundary of
 // the original and positions found in it hold for the original too.
 std::string foldedCopy(std::string_view text) {
     std::string folded(text);
-    for (char& byte : folded) byte = foldCase(byte);
+    for (char& byte : folded) byte = lowerAsciiCase(byte);
     return folded;
 }
 
@@ -297,8 +294,8 @@ Text upperCaseText(const Text& text) {
         const unsigned char byte = static_cast<unsigned char>(result[i]);
         if (isLeadByte(byte)) {
             ++i;  // both bytes of a two-byte character stay
-        } else if (byte >= 'a' && byte <= 'z') {
-            result[i] = static_cast<char>(byte - 0x20);
+        } else {
+            result[i] = upperAsciiCase(result[i]);
         }
     }
     return result;
@@ -333,7 +330,11 @@ void pumpEvents() {
     if (EventPump pump = eventPump.load()) pump();
 }
 
-Text percentEncode(const Text& text, bool keepUnreserved, bool viaUtf8) {
+namespace {
+
+// afterByte runs once after each byte is encoded.
+template <typename AfterByte>
+Text encodePercent(const Text& text, bool keepUnreserved, bool viaUtf8, AfterByte afterByte) {
     static constexpr char hexDigits[] = "0123456789ABCDEF";
     const Text bytes = viaUtf8 ? localToUtf8(text) : text;
     Text result;
@@ -349,10 +350,20 @@ Text percentEncode(const Text& text, bool keepUnreserved, bool viaUtf8) {
             result += hexDigits[byte >> 4];
             result += hexDigits[byte & 0x0F];
         }
-        // Window events run here: a click may be handled in the middle of an encoding.
-        pumpEvents();
+        afterByte();
     }
     return result;
+}
+
+}  // namespace
+
+Text percentEncode(const Text& text, bool keepUnreserved, bool viaUtf8) {
+    // Window events run after every byte: a click may be handled in the middle of an encoding.
+    return encodePercent(text, keepUnreserved, viaUtf8, [] { pumpEvents(); });
+}
+
+Text percentEncodeQuiet(const Text& text, bool keepUnreserved, bool viaUtf8) {
+    return encodePercent(text, keepUnreserved, viaUtf8, [] {});
 }
 
 Text localToUtf8(const Text& text) {

@@ -7,6 +7,7 @@
 
 #include "export/excel_model.h"
 #include "export/save_dialog.h"
+#include "export/sheet_layout.h"
 #include "shell/shell.h"
 
 namespace tavolin {
@@ -71,13 +72,7 @@ void saveWorkbook() {
         worksheet->Range("A" + std::to_string(n)).PasteSpecial(cells);
     }
 
-    worksheet->Range("A1").setColumnWidth(13);
-    worksheet->Range("B1:F1").setColumnWidth(18);
-    worksheet->Range("A1").setRowHeight(28);
-    worksheet->Range("A2:A8").setRowHeight(67);
-    worksheet->Range("A1:F8").Columns().setHorizontalAlignment(excel::xlHAlignCenterValue);
-    worksheet->Range("A1:F8").borders().setWeight(excel::xlThin);
-    worksheet->Range("A1:F8").setWrapText(true);
+    formatWorksheet(*worksheet);
 
     // The dialog's path is the file system's own name of the file, whatever characters it holds.
     const std::filesystem::path target(QFile::encodeName(path).toStdString());

@@ -1,0 +1,15 @@
+#include "export/sheet_layout.h"
+
+namespace tavolin {
+
+void formatWorksheet(excel::Worksheet& sheet) {
+    sheet.Range("A1").setColumnWidth(13);
+    sheet.Range("B1:F1").setColumnWidth(18);
+    sheet.Range("A1").setRowHeight(28);
+    sheet.Range("A2:A8").setRowHeight(67);
+    sheet.Range("A1:F8").Columns().setHorizontalAlignment(excel::xlHAlignCenterValue);
+    sheet.Range("A1:F8").borders().setWeight(excel::xlThin);
+    sheet.Range("A1:F8").setWrapText(true);
+}
+
+}  // namespace tavolin

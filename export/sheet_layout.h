@@ -1,0 +1,13 @@
+#pragma once
+// The look of the saved free-period table: the one place that says how wide, how high, how
+// aligned, framed and wrapped its cells are. The save, its benchmark and the tests all use it.
+
+#include "export/excel_model.h"
+
+namespace tavolin {
+
+// Formats A1:F8 of `sheet`: column A 13 characters wide and B to F 18, row 1 28 points high and
+// rows 2 to 8 67, every cell centred, framed by thin lines and wrapped.
+void formatWorksheet(excel::Worksheet& sheet);
+
+}  // namespace tavolin

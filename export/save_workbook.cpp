@@ -71,7 +71,7 @@ void saveWorkbook() {
     for (int n = 1; n <= gridRows; ++n) {
         const TextList cells = gridRow(n - 1);
         setClipboardText(rowLine(cells));
-        worksheet->Range("A" + std::to_string(n)).PasteSpecial(cells);
+        worksheet->Range(rowStartAddress(n)).PasteSpecial(cells);
     }
 
     formatWorksheet(*worksheet);

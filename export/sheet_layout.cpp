@@ -2,6 +2,13 @@
 
 namespace tavolin {
 
+std::string rowStartAddress(int sheetRow) {
+    // Appended rather than "A" + std::to_string(...): GCC 12 reports a false -Wrestrict there.
+    std::string address = "A";
+    address += std::to_string(sheetRow);
+    return address;
+}
+
 void formatWorksheet(excel::Worksheet& sheet) {
     sheet.Range("A1").setColumnWidth(13);
     sheet.Range("B1:F1").setColumnWidth(18);

@@ -52,7 +52,7 @@ std::vector<TextList> memberTable() {
 }
 
 void fillAndFormat(excel::Worksheet& sheet, const std::vector<TextList>& rows) {
-    for (int n = 1; n <= 8; ++n) sheet.Range("A" + std::to_string(n)).PasteSpecial(rows[n - 1]);
+    for (int n = 1; n <= 8; ++n) sheet.Range(rowStartAddress(n)).PasteSpecial(rows[n - 1]);
     formatWorksheet(sheet);
 }
 

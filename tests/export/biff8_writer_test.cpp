@@ -344,7 +344,7 @@ SheetData formattedSheet(const std::vector<std::vector<std::u16string>>& grid) {
     for (std::size_t r = 0; r < grid.size(); ++r) {
         TextList row;
         for (const std::u16string& cell : grid[r]) row.push_back(utf16ToText(cell));
-        sheet.Range("A" + std::to_string(r + 1)).PasteSpecial(row);
+        sheet.Range(rowStartAddress(static_cast<int>(r) + 1)).PasteSpecial(row);
     }
     formatWorksheet(sheet);
     return sheet.sheetData();

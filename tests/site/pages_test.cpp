@@ -299,9 +299,12 @@ void expectOnlyWhatThePageHolds(const Text& page, const Text& original, bool onl
     const std::vector<TermEntry> terms = cutTermList(page);
     EXPECT_LE(terms.size(), occurrences(page, termRowMarker));
     for (const TermEntry& term : terms) {
-        if (!term.displayName.empty())
+        if (!term.displayName.empty()) {
             EXPECT_TRUE(holds(page, termNameStart + term.displayName + termNameEnd));
-        if (!term.code.empty()) EXPECT_TRUE(holds(page, termCodeStart + term.code + termNameStart));
+        }
+        if (!term.code.empty()) {
+            EXPECT_TRUE(holds(page, termCodeStart + term.code + termNameStart));
+        }
         EXPECT_FALSE(holds(term.displayName, termRowMarker));
     }
     if (onlyCutShort) {
@@ -325,8 +328,11 @@ void expectOnlyWhatThePageHolds(const Text& page, const Text& original, bool onl
     const TextList names = cutClassNames(chunk);
     EXPECT_GE(names.size(), 1u);
     EXPECT_LE(names.size(), occurrences(chunk, optionSeparator) + 1);
-    for (const Text& name : names)
-        if (!name.empty()) EXPECT_TRUE(holds(chunk, optionValueStart + name + optionValueEnd));
+    for (const Text& name : names) {
+        if (!name.empty()) {
+            EXPECT_TRUE(holds(chunk, optionValueStart + name + optionValueEnd));
+        }
+    }
 }
 
 // Damaged pages of every kind: cut off anywhere (inside a two-byte character too), bytes

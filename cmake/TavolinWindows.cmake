@@ -48,6 +48,8 @@ if(TAVOLIN_BUILD_BENCH)
   # Debian's source takes its version from the build, not from git: "0.0.0" means project()'s.
   set(GIT_VERSION 0.0.0)
   add_subdirectory(${TAVOLIN_BENCHMARK_SOURCE_DIR} ${CMAKE_BINARY_DIR}/benchmark EXCLUDE_FROM_ALL)
+  # Its Windows system query (1.7.1) mixes TCHAR with char and builds only without UNICODE.
+  target_compile_options(benchmark PRIVATE -UUNICODE -U_UNICODE)
 endif()
 
 # The full single header of cpp-httplib (Debian's binary package has only a split Linux build).

@@ -5,16 +5,20 @@
 //
 // Run as `wine_env_test --window-child HOW CODE` it is the child of the exit-code tests: it shows a
 // window and ends by HOW (return, ExitProcess, TerminateProcess) with CODE.
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <windows.h>
+
+// Winsock 2 before windows.h, which would otherwise bring in the old Winsock.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>

@@ -97,10 +97,11 @@ if ((${#need_sources[@]})); then
   mkdir -p "$sources"
   for s in "${need_sources[@]}"; do
     rm -rf "${sources:?}/$s" "$sources/$s-"*
-    (cd "$sources" && apt-get source -qq "$s" >/dev/null 2>&1) || {
+    if ! output=$(cd "$sources" && apt-get source -qq "$s" 2>&1); then
+      echo "$output" >&2
       echo "apt-get source $s failed (is the deb-src entry in $source_list reachable?)" >&2
       exit 1
-    }
+    fi
     unpacked=$(find "$sources" -maxdepth 1 -type d -name "$s-*" | head -1)
     [[ -n $unpacked ]] || { echo "apt-get source $s unpacked nothing" >&2; exit 1; }
     ln -sfn "$(basename "$unpacked")" "$sources/$s"

@@ -2,7 +2,7 @@
 # Cross-compiles Tavolin for 64-bit Windows with mingw-w64 into build/windows and runs its tests
 # under Wine on a private virtual X server.
 #
-#   bash scripts/windows.sh [CTEST OPTIONS...]      (for example -R wine_env)
+#   bash scripts/windows.sh [CTEST OPTIONS...]      (for example -R WineWindows)
 #
 # The first run installs Debian packages (as root), fetches the source packages the Windows build
 # needs (the full cpp-httplib header and Google Benchmark) into build/windows/src, and creates the

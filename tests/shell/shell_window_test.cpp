@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,11 +22,31 @@
 #include <string>
 #include <vector>
 
+#include "shell/combo_box.h"
 #include "shell/schedule_grid.h"
 #include "shell/shell.h"
 
 namespace tavolin {
 namespace {
+
+// Counts a list's chosen-item events.
+struct ChosenSpy : QSignalSpy {
+    explicit ChosenSpy(QComboBox* box)
+        : QSignalSpy(qobject_cast<ComboBox*>(box), &ComboBox::itemChosen) {}
+};
+
+// ASCII through the keyboard, everything else as an input method commits it.
+void typeInto(QWidget* field, const char* utf8) {
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(field, &commit);
+        }
+    }
+}
 
 class ShellWindows : public ::testing::Test {
 protected:
@@ -385,7 +406,7 @@ TEST_F(ShellWindows, DialogHidesOnCloseAndComesBackAsItWas) {
     for (const char* name : {"1\xb0\xe0", "2\xb0\xe0", "3\xb0\xe0"}) {  // 1班 2班 3班
         addItem(classes, name);
     }
-    classes->setCurrentIndex(1);
+    chooseItem(classes, 1);
     const QPointer<QWidget> dialog = addMemberDialog().dialog;
 
     for (const auto& [how, close] : closers) {
@@ -415,7 +436,7 @@ TEST_F(ShellWindows, SecondAddMemberClickChangesNothing) {
     QComboBox* classes = addMemberDialog().dialogClassList;
     addItem(classes, "1\xb0\xe0");  // 1班
     addItem(classes, "2\xb0\xe0");  // 2班
-    classes->setCurrentIndex(0);
+    chooseItem(classes, 0);
     showDialogByClick();
     QTest::keyClicks(addMemberDialog().memberNameBox, "Zhao");
     const QPoint place = addMemberDialog().dialog->pos();
@@ -433,7 +454,7 @@ TEST_F(ShellWindows, ChosenItemEventComesOnlyFromTheUser) {
     for (QComboBox* box :
          {mainWindow().termList, mainWindow().classList, addMemberDialog().dialogClassList}) {
         SCOPED_TRACE(box->objectName().toStdString());
-        QSignalSpy chosen(box, &QComboBox::activated);
+        ChosenSpy chosen(box);
         const std::vector<Text> items = {"20170A", "\xb6\xfe\xb0\xe0", "B\x81"};  // 二班, bad byte
         for (const Text& item : items) {
             addItem(box, item);
@@ -462,19 +483,104 @@ TEST_F(ShellWindows, ChosenItemEventComesOnlyFromTheUser) {
         EXPECT_EQ(chosenIndex(box), 2);
         EXPECT_EQ(itemText(box, chosenIndex(box)), "B\x81");
 
-        // Typed text is no item and no choice.
+        // After typing, the arrow key still moves from the chosen item, not from the typed text.
         box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), "typed");
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        EXPECT_EQ(box->count(), 3);
-        EXPECT_EQ(chosen.count(), 2);
+        QTest::keyClicks(box->lineEdit(), "2017");
+        QTest::keyClick(box->lineEdit(), Qt::Key_Up);
+        ASSERT_EQ(chosen.count(), 3);
+        EXPECT_EQ(chosen.at(2).at(0).toInt(), 1);
+        EXPECT_EQ(chosenIndex(box), 1);
+        EXPECT_EQ(box->currentText(), QStringLiteral("二班"));
 
+        // The program's own choice and its list changes are no events of the user.
+        chooseItem(box, 0);
+        EXPECT_EQ(chosenIndex(box), 0);
+        EXPECT_EQ(box->currentText(), QStringLiteral("20170A"));
         removeAllItems(box);
         EXPECT_EQ(box->count(), 0);
         EXPECT_EQ(chosenIndex(box), -1);
+        EXPECT_TRUE(box->currentText().isEmpty());
         addItem(box, "again");
         EXPECT_EQ(chosenIndex(box), -1);
-        EXPECT_EQ(chosen.count(), 2);
+        EXPECT_EQ(chosen.count(), 3);
+    }
+}
+
+// What a user types into a list's field is never a choice: not when it equals an item, not when
+// the inline completion has filled one in, not when it matches nothing. Leaving the field shows
+// the chosen item again, so what the user sees is what the handlers read.
+TEST_F(ShellWindows, TypedTextNeverChoosesAndGivesWayToTheChosenItem) {
+    const std::vector<const char*> items = {"计算机1班", "计算机2班", "二班"};
+    struct Typing {
+        const char* name;
+        const char* typed;
+        const char* shownWhileTyping;
+    };
+    const Typing typings[] = {
+        {"an item's whole text", "二班", "二班"},
+        {"a prefix the completion fills in", "计算", "计算机1班"},
+        {"a prefix of the chosen item", "计算机2", "计算机2班"},
+        {"no item's text", "数学", "数学"},
+    };
+    enum class Finish { FocusOut, Return };
+    const struct {
+        const char* name;
+        QComboBox* box;
+        QWidget* elsewhere;
+    } lists[] = {
+        {"term list", mainWindow().termList, mainWindow().scheduleGrid},
+        {"class list", mainWindow().classList, mainWindow().scheduleGrid},
+        {"dialog class list", addMemberDialog().dialogClassList, addMemberDialog().memberNameBox},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        QComboBox* box = list.box;
+        for (const char* item : items) {
+            addItem(box, utf8ToText(item));
+        }
+        QWidget* window = box->window();
+        if (window == addMemberDialog().dialog) {
+            showDialogByClick();
+        } else {
+            hideAddMemberDialog();
+            window->activateWindow();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ChosenSpy chosen(box);
+        for (const int chosenBefore : {-1, 1}) {
+            for (const Typing& typing : typings) {
+                for (const Finish finish : {Finish::FocusOut, Finish::Return}) {
+                    SCOPED_TRACE(std::string(typing.name) +
+                                 (chosenBefore < 0 ? ", none chosen" : ", item 1 chosen") +
+                                 (finish == Finish::Return ? ", Return" : ", focus out"));
+                    chooseItem(box, chosenBefore);
+                    ASSERT_EQ(chosenIndex(box), chosenBefore);
+                    const QString chosenText =
+                        chosenBefore < 0 ? QString() : QString::fromUtf8(items[chosenBefore]);
+                    ASSERT_EQ(box->currentText(), chosenText);
+
+                    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+                    ASSERT_TRUE(box->lineEdit()->hasFocus());
+                    box->lineEdit()->selectAll();
+                    typeInto(box->lineEdit(), typing.typed);
+                    // The field shows the typed text, the completion filled in where it found one.
+                    EXPECT_EQ(box->lineEdit()->text(), QString::fromUtf8(typing.shownWhileTyping));
+
+                    if (finish == Finish::Return) {
+                        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+                    } else {
+                        QTest::mouseClick(list.elsewhere, Qt::LeftButton, {}, QPoint(30, 12));
+                        ASSERT_FALSE(box->lineEdit()->hasFocus());
+                    }
+                    EXPECT_EQ(chosen.count(), 0);
+                    EXPECT_EQ(chosenIndex(box), chosenBefore);
+                    EXPECT_EQ(box->currentText(), chosenText);
+                    EXPECT_EQ(box->count(), 3);
+                    chosen.clear();
+                }
+            }
+        }
+        removeAllItems(box);
     }
 }
 

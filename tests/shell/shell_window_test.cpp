@@ -14,9 +14,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 #include <string>
@@ -394,6 +396,129 @@ TEST_F(ShellWindows, RowsAndColumnsResizeByDraggingTheirGridLines) {
     EXPECT_EQ(table->rowHeight(1), 50);
     EXPECT_EQ(getCellText(2, 2), "kept");
     EXPECT_FALSE(table->isEditing());
+}
+
+// A line dragged far enough that cells leave the control brings scroll bars, and only then; the
+// body scrolls under the headers, every cell can be brought into view, and dragging back leaves
+// the grid exactly as it was.
+TEST_F(ShellWindows, ScrollBarsAppearOnlyWhenTheCellsNoLongerFit) {
+    ScheduleGrid* table = grid();
+    QScrollBar* across = table->horizontalScrollBar();
+    QScrollBar* down = table->verticalScrollBar();
+    setCellText(1, 5, "last column");
+    setCellText(7, 1, "last row");
+    QApplication::processEvents();
+    const QImage standard = table->grab().toImage();
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_FALSE(down->isVisible());
+
+    const auto drag = [&](QPoint from, QPoint by) {
+        QTest::mousePress(table, Qt::LeftButton, {}, from);
+        QTest::mouseMove(table, from + by);
+        QTest::mouseRelease(table, Qt::LeftButton, {}, from + by);
+    };
+    const auto columnLine = [&](int column) {
+        const QRect cell = table->cellRect(1, column);
+        return QPoint(cell.right(), cell.center().y());
+    };
+    const auto rowLine = [&](int row) {
+        const QRect cell = table->cellRect(row, 1);
+        return QPoint(cell.center().x(), cell.bottom());
+    };
+
+    // 4 pixels of room are left at the standard sizes: 4 more fit, 5 do not.
+    drag(columnLine(2), QPoint(4, 0));
+    EXPECT_EQ(table->columnWidth(2), 64);
+    EXPECT_FALSE(across->isVisible());
+    drag(columnLine(2), QPoint(1, 0));
+    EXPECT_EQ(table->columnWidth(2), 65);
+    EXPECT_TRUE(across->isVisible());
+    // The bar along the bottom takes the last row's room, so the rows need one too.
+    EXPECT_TRUE(down->isVisible());
+
+    // Scrolled to the end, the last column is whole on screen and the headers stay in place.
+    const QRect headerColumn = table->cellRect(3, 0);
+    const QRect headerRow = table->cellRect(0, 3);
+    across->setValue(across->maximum());
+    down->setValue(down->maximum());
+    EXPECT_GT(across->maximum(), 0);
+    EXPECT_EQ(table->visibleCellRect(1, 5).height(), 50 - down->value())
+        << "row 1 has scrolled partly under the header row";
+    EXPECT_EQ(table->visibleCellRect(7, 5), table->cellRect(7, 5));
+    EXPECT_EQ(table->cellRect(3, 0), headerColumn.translated(0, -down->value()));
+    EXPECT_EQ(table->cellRect(0, 3), headerRow.translated(-across->value(), 0));
+    EXPECT_EQ(table->visibleCellRect(0, 0), table->cellRect(0, 0));
+    EXPECT_LT(table->cellRect(7, 1).left(), table->cellRect(7, 0).right())
+        << "column 1 has scrolled under the header column";
+    EXPECT_EQ(table->visibleCellRect(7, 1).left(), table->cellRect(7, 0).right() + 1);
+
+    // The arrow keys bring the current cell into view.
+    table->setFocus();
+    for (int step = 0; step < 6; ++step) {
+        QTest::keyClick(table, Qt::Key_Up);
+        QTest::keyClick(table, Qt::Key_Left);
+    }
+    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_EQ(table->currentColumn(), 1);
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(down->value(), 0);
+    EXPECT_EQ(table->visibleCellRect(1, 1), table->cellRect(1, 1));
+
+    // The wheel scrolls the rows.
+    QWheelEvent wheel(QPointF(100, 100), table->mapToGlobal(QPointF(100, 100)), {}, {0, -120},
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(table, &wheel);
+    EXPECT_GT(down->value(), 0);
+
+    // Back to the standard width: no bar, nothing scrolled, every pixel as before.
+    drag(columnLine(2), QPoint(-5, 0));
+    EXPECT_EQ(table->columnWidth(2), 60);
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_FALSE(down->isVisible());
+    table->clearFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(table->grab().toImage() == standard);
+
+    // A taller row alone brings only the bar for the rows when the columns keep their room.
+    drag(columnLine(2), QPoint(-30, 0));
+    drag(rowLine(3), QPoint(0, 60));
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_EQ(down->maximum(), 50 + 7 * 50 + 60 - table->contentsRect().height());
+
+    // A cell being edited that scrolls out of view takes what was typed.
+    const QPoint cell = table->cellRect(1, 1).center();
+    QTest::mouseClick(table, Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table, Qt::LeftButton, {}, cell);
+    ASSERT_TRUE(table->isEditing());
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    down->setValue(down->maximum());
+    EXPECT_TRUE(table->visibleCellRect(1, 1).isEmpty());
+    EXPECT_FALSE(table->isEditing());
+    EXPECT_EQ(getCellText(1, 1), "typed");
+}
+
+// A header dragged wider than the whole control scrolls with the body, so that its own grid line,
+// and every cell, can still be reached.
+TEST_F(ShellWindows, AHeaderWiderThanTheGridScrollsWithTheBody) {
+    ScheduleGrid* table = grid();
+    const QRect corner = table->cellRect(0, 0);
+    QTest::mousePress(table, Qt::LeftButton, {}, QPoint(corner.right(), corner.center().y()));
+    QTest::mouseMove(table, QPoint(corner.right() + 400, corner.center().y()));
+    QTest::mouseRelease(table, Qt::LeftButton, {},
+                        QPoint(corner.right() + 400, corner.center().y()));
+    ASSERT_EQ(table->columnWidth(0), 460);
+    QScrollBar* across = table->horizontalScrollBar();
+    ASSERT_TRUE(across->isVisible());
+    across->setValue(across->maximum());
+    EXPECT_EQ(table->visibleCellRect(4, 5), table->cellRect(4, 5));
+    const QPoint line(table->cellRect(2, 0).right(), table->cellRect(2, 0).center().y());
+    ASSERT_TRUE(table->visibleCellRect(2, 0).contains(line));
+    QTest::mousePress(table, Qt::LeftButton, {}, line);
+    QTest::mouseMove(table, line - QPoint(400, 0));
+    QTest::mouseRelease(table, Qt::LeftButton, {}, line - QPoint(400, 0));
+    EXPECT_EQ(table->columnWidth(0), 60);
+    EXPECT_FALSE(across->isVisible());
 }
 
 TEST_F(ShellWindows, DialogHidesOnCloseAndComesBackAsItWas) {

@@ -409,44 +409,69 @@ std::uint16_t extSstBucketSize(std::size_t count) {
     return static_cast<std::uint16_t>(std::max<std::size_t>(8, count / 128 + 1));
 }
 
-ByteBuffer buildWorkbookStream(const SheetData& sheet, std::vector<CellPosition>* truncated) {
+namespace {
+
+// The cells the sheet stores, in row, then column order, each with its XF; the formats other than
+// the default get XFs of their own from firstFormattedXf on, in the order they first occur.
+struct StoredCells {
     std::vector<const SheetCell*> cells;
-    cells.reserve(sheet.cells.size());
+    std::vector<std::uint16_t> xfs;
+    std::vector<CellFormat> formats;
+};
+
+StoredCells storedCells(const SheetData& sheet) {
+    StoredCells stored;
+    stored.cells.reserve(sheet.cells.size());
     for (const SheetCell& cell : sheet.cells) {
         if (cell.position.column >= maxColumns) continue;
         if (cell.text.empty() && cell.format == CellFormat{}) continue;
-        cells.push_back(&cell);
+        stored.cells.push_back(&cell);
     }
-    std::sort(cells.begin(), cells.end(),
+    std::sort(stored.cells.begin(), stored.cells.end(),
               [](const SheetCell* a, const SheetCell* b) { return a->position < b->position; });
+    stored.xfs.assign(stored.cells.size(), defaultCellXf);
+    for (std::size_t i = 0; i < stored.cells.size(); ++i) {
+        const CellFormat& format = stored.cells[i]->format;
+        if (format == CellFormat{}) continue;
+        auto known = std::find(stored.formats.begin(), stored.formats.end(), format);
+        if (known == stored.formats.end()) known = stored.formats.insert(known, format);
+        stored.xfs[i] =
+            static_cast<std::uint16_t>(firstFormattedXf + (known - stored.formats.begin()));
+    }
+    return stored;
+}
 
-    std::vector<CellFormat> formats;
-    std::vector<std::uint16_t> cellXfs(cells.size(), defaultCellXf);
+// Each distinct text once, in the order of first use; every text cell refers to its entry.
+struct SharedStrings {
     std::vector<std::u16string> strings;
-    std::unordered_map<std::u16string, std::uint32_t> stringIndex;
-    std::vector<std::uint32_t> cellStrings(cells.size(), 0);
+    std::vector<std::uint32_t> cellStrings;  // per stored cell; unused for blanks
     std::uint32_t references = 0;
+};
+
+SharedStrings sharedStrings(const std::vector<const SheetCell*>& cells,
+                            std::vector<CellPosition>* truncated) {
+    SharedStrings shared;
+    shared.cellStrings.assign(cells.size(), 0);
+    std::unordered_map<std::u16string, std::uint32_t> index;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const SheetCell& cell = *cells[i];
-        if (!(cell.format == CellFormat{})) {
-            auto known = std::find(formats.begin(), formats.end(), cell.format);
-            if (known == formats.end()) known = formats.insert(formats.end(), cell.format);
-            cellXfs[i] = static_cast<std::uint16_t>(firstFormattedXf + (known - formats.begin()));
-        }
         if (cell.text.empty()) continue;
         const std::u16string_view stored = storableCellText(cell.text);
         if (stored.size() < cell.text.size() && truncated != nullptr) {
             truncated->push_back(cell.position);
         }
-        auto [entry, added] = stringIndex.try_emplace(std::u16string(stored),
-                                                      static_cast<std::uint32_t>(strings.size()));
-        if (added) strings.emplace_back(stored);
-        cellStrings[i] = entry->second;
-        ++references;
+        auto [entry, added] = index.try_emplace(std::u16string(stored),
+                                                static_cast<std::uint32_t>(shared.strings.size()));
+        if (added) shared.strings.emplace_back(stored);
+        shared.cellStrings[i] = entry->second;
+        ++shared.references;
     }
+    return shared;
+}
 
-    ByteBuffer out;
-    out.reserve(8192);
+// The workbook globals up to their EOF. Answers where BOUNDSHEET keeps the sheet's offset.
+std::size_t writeGlobals(ByteBuffer& out, const std::vector<CellFormat>& formats,
+                         const SharedStrings& shared, std::u16string_view sheetName) {
     record::bof(out, 0x0005);
     record::codePage(out);
     record::window1(out);
@@ -460,20 +485,19 @@ ByteBuffer buildWorkbookStream(const SheetData& sheet, std::vector<CellPosition>
     record::cellXf(out, CellFormat{}, true);
     for (const CellFormat& format : formats) record::cellXf(out, format, false);
     record::normalStyle(out);
-    const std::u16string_view sheetName = std::u16string_view(sheet.name).substr(0, 31);
-    const std::size_t sheetOffsetAt = record::boundSheet(out, sheetName);
-    const std::uint16_t bucketSize = extSstBucketSize(strings.size());
+    const std::size_t sheetOffsetAt = record::boundSheet(out, sheetName.substr(0, 31));
+    const std::uint16_t bucketSize = extSstBucketSize(shared.strings.size());
     const std::vector<record::SstBucket> buckets =
-        record::sst(out, strings, references, bucketSize);
+        record::sst(out, shared.strings, shared.references, bucketSize);
     record::extSst(out, buckets, bucketSize);
     record::eof(out);
+    return sheetOffsetAt;
+}
 
-    patch32(out, sheetOffsetAt, static_cast<std::uint32_t>(out.size()));
-    record::bof(out, 0x0010);
-    record::wsBool(out);
-
+// One COLINFO per run of neighbouring columns of the same width.
+void writeColumnWidths(ByteBuffer& out, const std::vector<ColumnWidth>& columnWidths) {
     std::map<std::uint16_t, std::uint16_t> widths;
-    for (const ColumnWidth& width : sheet.columnWidths) {
+    for (const ColumnWidth& width : columnWidths) {
         if (width.column < maxColumns) widths[width.column] = width.width;
     }
     for (auto run = widths.begin(); run != widths.end();) {
@@ -486,37 +510,43 @@ ByteBuffer buildWorkbookStream(const SheetData& sheet, std::vector<CellPosition>
         record::colInfo(out, run->first, last->first, run->second);
         run = std::next(last);
     }
+}
 
+void writeDimensions(ByteBuffer& out, const std::vector<const SheetCell*>& cells) {
+    if (cells.empty()) {
+        record::dimensions(out, 0, 0, 0, 0);
+        return;
+    }
+    std::uint16_t firstColumn = maxColumns;
+    std::uint16_t columnLimit = 0;
+    for (const SheetCell* cell : cells) {
+        firstColumn = std::min(firstColumn, cell->position.column);
+        columnLimit = std::max<std::uint16_t>(columnLimit, cell->position.column + 1);
+    }
+    record::dimensions(out, cells.front()->position.row, cells.back()->position.row + 1u,
+                       firstColumn, columnLimit);
+}
+
+// Blocks of up to 32 rows: their ROW records, then their cells, as the spreadsheet programs write
+// them. A row gets a ROW record when it has a height of its own or a stored cell.
+void writeRowBlocks(ByteBuffer& out, const StoredCells& stored, const SharedStrings& shared,
+                    const std::vector<RowHeight>& rowHeights) {
     std::map<std::uint16_t, std::uint16_t> heights;
-    for (const RowHeight& height : sheet.rowHeights) heights[height.row] = height.height;
+    for (const RowHeight& height : rowHeights) heights[height.row] = height.height;
     struct RowSpan {
         std::uint16_t firstColumn = 0;
         std::uint16_t columnLimit = 0;
     };
     std::map<std::uint16_t, RowSpan> rows;
     for (const auto& [row, height] : heights) rows[row];
-    for (const SheetCell* cell : cells) {
+    for (const SheetCell* cell : stored.cells) {
         auto [entry, added] = rows.try_emplace(cell->position.row);
         RowSpan& span = entry->second;
         if (added || span.columnLimit == 0) span.firstColumn = cell->position.column;
         span.columnLimit =
             static_cast<std::uint16_t>(std::max<int>(span.columnLimit, cell->position.column + 1));
     }
-    if (cells.empty()) {
-        record::dimensions(out, 0, 0, 0, 0);
-    } else {
-        std::uint16_t firstColumn = maxColumns;
-        std::uint16_t columnLimit = 0;
-        for (const SheetCell* cell : cells) {
-            firstColumn = std::min(firstColumn, cell->position.column);
-            columnLimit = std::max<std::uint16_t>(columnLimit, cell->position.column + 1);
-        }
-        record::dimensions(out, cells.front()->position.row, cells.back()->position.row + 1u,
-                           firstColumn, columnLimit);
-    }
 
-    // Blocks of up to 32 rows: their ROW records, then their cells, as the spreadsheet programs
-    // write them.
     std::size_t nextCell = 0;
     for (auto block = rows.begin(); block != rows.end();) {
         auto blockEnd = block;
@@ -528,16 +558,35 @@ ByteBuffer buildWorkbookStream(const SheetData& sheet, std::vector<CellPosition>
                         custom ? height->second : 0x00FF, custom);
         }
         const std::uint16_t lastRow = std::prev(blockEnd)->first;
-        for (; nextCell < cells.size() && cells[nextCell]->position.row <= lastRow; ++nextCell) {
-            const SheetCell& cell = *cells[nextCell];
+        for (; nextCell < stored.cells.size() && stored.cells[nextCell]->position.row <= lastRow;
+             ++nextCell) {
+            const SheetCell& cell = *stored.cells[nextCell];
             if (cell.text.empty()) {
-                record::blank(out, cell.position, cellXfs[nextCell]);
+                record::blank(out, cell.position, stored.xfs[nextCell]);
             } else {
-                record::labelSst(out, cell.position, cellXfs[nextCell], cellStrings[nextCell]);
+                record::labelSst(out, cell.position, stored.xfs[nextCell],
+                                 shared.cellStrings[nextCell]);
             }
         }
         block = blockEnd;
     }
+}
+
+}  // namespace
+
+ByteBuffer buildWorkbookStream(const SheetData& sheet, std::vector<CellPosition>* truncated) {
+    const StoredCells stored = storedCells(sheet);
+    const SharedStrings shared = sharedStrings(stored.cells, truncated);
+
+    ByteBuffer out;
+    out.reserve(8192);
+    const std::size_t sheetOffsetAt = writeGlobals(out, stored.formats, shared, sheet.name);
+    patch32(out, sheetOffsetAt, static_cast<std::uint32_t>(out.size()));
+    record::bof(out, 0x0010);
+    record::wsBool(out);
+    writeColumnWidths(out, sheet.columnWidths);
+    writeDimensions(out, stored.cells);
+    writeRowBlocks(out, stored, shared, sheet.rowHeights);
     record::window2(out);
     record::eof(out);
     return out;

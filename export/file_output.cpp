@@ -44,6 +44,33 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// The end of the chain of symbolic links that starts at `path`, the way the system follows it:
+// a relative link counts from the folder the link is in. The end need not exist yet. Answers 0 or
+// the errno that stopped the walk.
+int followLinks(const std::filesystem::path& path, std::filesystem::path& end) {
+    // As many links as the system itself follows before it gives up with ELOOP.
+    constexpr int maxLinks = 40;
+    std::filesystem::path current = path;
+    for (int link = 0; link <= maxLinks; ++link) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) return errno;
+            end = current;
+            return 0;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            end = current;
+            return 0;
+        }
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+        if (error) return error.value();
+        if (next.empty()) return ENOENT;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return ELOOP;
+}
+
 }  // namespace
 
 std::string fileErrorReason(int errorNumber) {
@@ -65,6 +92,8 @@ std::string fileErrorReason(int errorNumber) {
             return "文件夹不存在";
         case ENAMETOOLONG:
             return "文件名过长";
+        case ELOOP:
+            return "文件的链接过多或成环";
         case EIO:
             return "磁盘读写出错";
         default:
@@ -72,17 +101,28 @@ std::string fileErrorReason(int errorNumber) {
     }
 }
 
-FileWriteResult writeFileWhole(const std::filesystem::path& target,
+FileWriteResult writeFileWhole(const std::filesystem::path& path,
                                std::span<const std::uint8_t> bytes) {
+    if (!path.has_filename()) return failure(EISDIR);
+    // A save through a link updates the file the link names and leaves the link as it is.
+    std::filesystem::path target;
+    if (const int errorNumber = followLinks(path, target); errorNumber != 0) {
+        return failure(errorNumber);
+    }
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) return failure(EISDIR);
-    if (!target.has_filename()) return failure(EISDIR);
+    // Decided by the mode alone: the owner, or root, could write anyway, but a file marked
+    // read-only is one its owner wants kept as it is.
+    if (exists && (existing.st_mode & 0222) == 0) {
+        return FileWriteResult{false, EACCES, "文件为只读"};
+    }
 
     // The temporary file lives beside the target so that the rename stays on one file system,
-    // where it replaces the target in one step.
+    // where it replaces the target in one step. Its name is short and of fixed length, so any
+    // name the folder accepts for the target leaves room for it.
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (folder / ".tavolin-XXXXXX").string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return failure(errno);
 

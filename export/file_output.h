@@ -15,7 +15,9 @@ struct FileWriteResult {
 };
 
 // Writes `bytes` to a new temporary file in the target's folder, flushes it to the disk and
-// renames it over `target`. On failure the temporary file is removed and an existing target is
+// renames it over the target. A symbolic link (or a chain of them) is followed: the file it names
+// is the target, and the link stays. A target whose mode has no write bit is refused ("文件为只读")
+// whoever runs the program. On failure the temporary file is removed and an existing target is
 // left untouched. A new file gets the usual permissions (0666 less the umask); a replaced file
 // keeps the permissions it had.
 FileWriteResult writeFileWhole(const std::filesystem::path& target,

@@ -1,7 +1,9 @@
 #pragma once
-// The main window's save dialog 通用对话框1: a Save dialog for "表格文件（*.xls）" files with the
-// default suffix xls and a question before an existing file is replaced. It is the toolkit's own
-// (non-native) file dialog, so that it behaves the same everywhere and tests can drive it.
+// The main window's save dialog 通用对话框1: a Save dialog for "表格文件（*.xls）" files. It is the
+// toolkit's own (non-native) file dialog, so that it behaves the same everywhere and tests can
+// drive it. The confirmed name gets the workbook's suffix (see workbookFileName) before anything
+// else; a taken name is replaced only after the user agreed, and a name in a missing folder or of a
+// folder keeps the dialog open with a message.
 
 #include <QString>
 
@@ -15,7 +17,7 @@ public:
     // dialog without "keep the current directory", a confirmed choice makes the chosen folder the
     // process's current directory.
     bool show();
-    // The full path chosen; empty after a cancel.
+    // The full path the workbook is saved under, suffix included; empty after a cancel.
     QString fileName() const { return fileName_; }
 
 private:

@@ -2,11 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringList>
 #include <string>
 
 #include "export/excel_model.h"
 #include "export/save_dialog.h"
+#include "export/save_policy.h"
+#include "export/sheet_layout.h"
 #include "shell/shell.h"
 
 namespace tavolin {
@@ -31,8 +32,8 @@ Text rowLine(const TextList& cells) {
     return line;
 }
 
-void showSaveFailure(const QString& path, const QString& reason) {
-    showMessage(u"保存失败："_qs + QDir::toNativeSeparators(path) + u"\n"_qs + reason, u"信息："_qs,
+void showSaveFailure(const std::filesystem::path& target, const std::string& reason) {
+    showMessage(QString::fromStdString(saveFailureMessage(target, reason)), u"信息："_qs,
                 MessageIcon::Warning);
 }
 
@@ -57,8 +58,10 @@ void saveWorkbook() {
     excel::Workbook* workbook = application->ActiveWorkbook();
     if (workbook != nullptr) workbook->setAutoUpdateSaveChanges(true);
     excel::Worksheet* worksheet = workbook != nullptr ? workbook->Sheets().Item(1) : nullptr;
+    // The dialog's path is the file system's own name of the file, whatever characters it holds.
+    const std::filesystem::path target(QFile::encodeName(path).toStdString());
     if (worksheet == nullptr) {
-        showSaveFailure(path, u"无法创建工作簿"_qs);
+        showSaveFailure(target, "无法创建工作簿");
         return;
     }
 
@@ -68,36 +71,22 @@ void saveWorkbook() {
     for (int n = 1; n <= gridRows; ++n) {
         const TextList cells = gridRow(n - 1);
         setClipboardText(rowLine(cells));
-        worksheet->Range("A" + std::to_string(n)).PasteSpecial(cells);
+        worksheet->Range(rowStartAddress(n)).PasteSpecial(cells);
     }
 
-    worksheet->Range("A1").setColumnWidth(13);
-    worksheet->Range("B1:F1").setColumnWidth(18);
-    worksheet->Range("A1").setRowHeight(28);
-    worksheet->Range("A2:A8").setRowHeight(67);
-    worksheet->Range("A1:F8").Columns().setHorizontalAlignment(excel::xlHAlignCenterValue);
-    worksheet->Range("A1:F8").borders().setWeight(excel::xlThin);
-    worksheet->Range("A1:F8").setWrapText(true);
+    formatWorksheet(*worksheet);
 
-    // The dialog's path is the file system's own name of the file, whatever characters it holds.
-    const std::filesystem::path target(QFile::encodeName(path).toStdString());
     const excel::SaveOutcome outcome = workbook->SaveAs(target, excel::xlExcel8);
     workbook->setSaved(true);
     application->Quit();
     application.reset();
 
     if (!outcome.ok) {
-        showSaveFailure(path, QString::fromStdString(outcome.reason));
+        showSaveFailure(target, outcome.reason);
         return;
     }
-    QString message = u"保存完毕"_qs;
-    if (!outcome.truncatedCells.empty()) {
-        QStringList cells;
-        for (const std::string& cell : outcome.truncatedCells)
-            cells << QString::fromStdString(cell);
-        message += u"\n（以下单元格过长，已截断："_qs + cells.join(u"、"_qs) + u"）"_qs;
-    }
-    showMessage(message, u"成功"_qs, MessageIcon::Information);
+    showMessage(QString::fromStdString(saveDoneMessage(outcome.truncatedCells)), u"成功"_qs,
+                MessageIcon::Information);
 }
 
 }  // namespace tavolin

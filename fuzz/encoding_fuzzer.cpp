@@ -4,7 +4,9 @@
 //
 // Input: operation byte, flags byte, then the bytes to work on. Flags: percentEncode bit 0 keep
 // the unreserved bytes, bit 1 via UTF-8; the wide conversions take the code page from the flags.
-// Validity is judged by iconv converting strictly in one go, apart from the code under test.
+// Validity is judged by iconv converting strictly in one go, apart from the code under test. The
+// conversions, done by the program's own codec, must also give exactly what iconv gives when every
+// byte or unit it rejects is taken as one U+FFFD.
 
 #include <iconv.h>
 
@@ -39,6 +41,46 @@ bool convertsStrictly(const std::string& input, const char* from, const char* to
     iconv_close(converter);
     if (ok && output) output->assign(buffer.data(), buffer.size() - outLeft);
     return ok;
+}
+
+// All of `input` converted, where a piece iconv rejects becomes U+FFFD in the target and the
+// conversion goes on `step` bytes further.
+std::string convertsReplacing(const std::string& input, const char* from, const char* to,
+                              std::size_t step) {
+    static std::unordered_map<std::string, std::string> replacements;
+    const std::string key = std::string(from) + '>' + to;
+    auto replacement = replacements.find(key);
+    if (replacement == replacements.end()) {
+        std::string bytes;
+        if (!convertsStrictly("\xEF\xBF\xBD", "UTF-8", to, &bytes)) std::abort();
+        replacement = replacements.emplace(key, bytes).first;
+    }
+    iconv_t converter = iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1)) std::abort();
+    std::string output;
+    char buffer[4096];
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    for (;;) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t result = inLeft == 0 ? iconv(converter, nullptr, nullptr, &out, &outLeft)
+                                               : iconv(converter, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        output.append(buffer, static_cast<std::size_t>(out - buffer));
+        if (result != static_cast<std::size_t>(-1)) {
+            if (inLeft == 0) break;
+        } else if (error == EILSEQ || error == EINVAL) {
+            output += replacement->second;
+            const std::size_t skipped = step < inLeft ? step : inLeft;
+            in += skipped;
+            inLeft -= skipped;
+        } else if (error != E2BIG) {
+            std::abort();
+        }
+    }
+    iconv_close(converter);
+    return output;
 }
 
 Text upToZero(const Text& text) {
@@ -123,6 +165,9 @@ int hexValue(char c) {
 
 void checkPercentEncode(const Text& text, bool keepUnreserved, bool viaUtf8) {
     const Text encoded = percentEncode(text, keepUnreserved, viaUtf8);
+    // The encoder that never lets events run gives the same bytes.
+    FUZZ_CHECK(percentEncodeQuiet(text, keepUnreserved, viaUtf8) == encoded, {"text", text},
+               {"encoded", encoded});
     const Text bytes = viaUtf8 ? localToUtf8(text) : text;
     Text decoded;
     for (std::size_t i = 0; i < encoded.size();) {
@@ -157,6 +202,10 @@ void checkGb18030Text(const Text& text) {
     const std::string utf8 = textToUtf8(text);
     FUZZ_CHECK(convertsStrictly(utf8, "UTF-8", "UTF-16LE"), {"text", text}, {"utf8", utf8});
     FUZZ_CHECK(localToUtf8(text) == textToUtf8(upToZero(text)), {"text", text});
+    FUZZ_CHECK(unitsAsBytes(units) == convertsReplacing(text, "GB18030", "UTF-16LE", 1),
+               {"text", text}, {"utf16", unitsAsBytes(units)});
+    FUZZ_CHECK(utf8 == convertsReplacing(text, "GB18030", "UTF-8", 1), {"text", text},
+               {"utf8", utf8});
 
     std::string expectedUnits;
     if (!convertsStrictly(text, "GB18030", "UTF-16LE", &expectedUnits)) return;
@@ -176,6 +225,8 @@ void checkUtf16Units(const Text& bytes) {
     const std::u16string units = unitsOf(bytes);
     const Text text = utf16ToText(units);
     FUZZ_CHECK(convertsStrictly(text, "GB18030", "UTF-16LE"), {"utf16", bytes}, {"text", text});
+    FUZZ_CHECK(text == convertsReplacing(unitsAsBytes(units), "UTF-16LE", "GB18030", 2),
+               {"utf16", bytes}, {"text", text});
     // Only lone surrogates and code points GB18030 lacks are lost, each to U+FFFD.
     const std::u16string back = textToUtf16(text);
     FUZZ_CHECK(back == afterGb18030(units), {"utf16", bytes}, {"text", text},
@@ -208,12 +259,24 @@ void checkWide(const Text& bytes, int codePage) {
         const Text expected = unitsAsBytes(afterGb18030(beforeZero)) + '\0' + '\0';
         FUZZ_CHECK(Text(again.begin(), again.end()) == expected, {"wide", bytes},
                    {"narrow", narrow});
+    } else if (codePage == 65001) {
+        FUZZ_CHECK(narrow == convertsReplacing(unitsAsBytes(beforeZero), "UTF-16LE", "UTF-8", 2),
+                   {"wide", bytes}, {"narrow", narrow});
+    } else {
+        // A code page without a table converts nothing, in either direction.
+        FUZZ_CHECK(wide == (Bytes{0, 0}) && narrow.empty(), {"wide", bytes}, {"narrow", narrow});
     }
 }
 
 void checkUtf8Input(const Text& bytes) {
     const Text text = utf8ToText(bytes);
     FUZZ_CHECK(convertsStrictly(text, "GB18030", "UTF-16LE"), {"utf8", bytes}, {"text", text});
+    FUZZ_CHECK(text == convertsReplacing(bytes, "UTF-8", "GB18030", 1), {"utf8", bytes},
+               {"text", text});
+    const Bytes wide = textToWide(bytes, 65001);
+    FUZZ_CHECK(Text(wide.begin(), wide.end()) ==
+                   convertsReplacing(upToZero(bytes), "UTF-8", "UTF-16LE", 1) + '\0' + '\0',
+               {"utf8", bytes});
     if (convertsStrictly(bytes, "UTF-8", "UTF-16LE")) {
         FUZZ_CHECK(textToUtf8(text) == bytes, {"utf8", bytes}, {"text", text});
     }

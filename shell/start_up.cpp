@@ -1,9 +1,15 @@
 // Start-up and the shared state.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +62,34 @@ void startUpMessageHandler(QtMsgType type, const QMessageLogContext& context,
     }
 }
 
+// The self-pipe between the end signals' handler and the event loop.
+int endSignalPipe[2] = {-1, -1};
+
+// Only async-signal-safe work here: a request that blocks the window is told to end, and the
+// event loop is woken. The clean-ups run there, as after a close of the main window.
+void noteEndSignal(int) {
+    const int savedErrno = errno;
+    interruptRequests();
+    const char byte = 1;
+    // A full pipe already holds a wake-up; nothing is lost when this write fails.
+    [[maybe_unused]] const ssize_t written = ::write(endSignalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+// SIGTERM (a log-out, `kill`) and SIGINT (Ctrl+C in a terminal) end the program as closing the
+// main window does, so that nothing it made (the dialog settings' temporary folder) stays behind.
+void endOnSignals(QObject* owner) {
+    if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(endSignalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] { endProgram(0); });
+    struct sigaction action {};
+    action.sa_handler = &noteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 void makeExecutableFolderCurrent() {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -85,6 +119,7 @@ int runProgram(int argc, char** argv, const std::function<void()>& bindHandlers)
     previousMessageHandler = qInstallMessageHandler(&startUpMessageHandler);
     QApplication application(argc, argv);
     qInstallMessageHandler(previousMessageHandler);
+    endOnSignals(&application);
     // The main window's close ends the program; the dialog never does.
     QApplication::setQuitOnLastWindowClosed(false);
     // The save dialog and the message boxes' buttons come from Qt; they speak the user's language

@@ -16,25 +16,62 @@ const Text noLessonText = "\xCE\xDE";  // 无
 
 const QString messageCaption = QString::fromUtf8("信息：");
 
-Text fetchPage(const Text& address) {
+// The three pages the handlers ask for, each named in its own message.
+enum class SitePage { TermList, ClassList, Timetable };
+
+struct FetchedPage {
+    Text text;
+    RequestFailure failure = RequestFailure::None;
+};
+
+FetchedPage fetchPage(const Text& address) {
     HttpRequestArgs args;
     args.url = address;
     args.method = "GET";
-    return httpFetchText(args);
+    FetchedPage page;
+    page.text = httpFetchText(args);
+    page.failure = args.failure;
+    return page;
 }
 
 void tellUser(const char* utf8Text, MessageIcon icon) {
     showMessage(QString::fromUtf8(utf8Text), messageCaption, icon);
 }
 
-// A failed request hands over an empty page; anything else that could not be cut came back in a
-// shape the client does not know.
-void tellPageFailure(PageReading reading) {
-    if (reading == PageReading::NoPage) {
-        tellUser("无法连接教务网站，请检查网络后重试", MessageIcon::Warning);
-    } else {
-        tellUser("无法读取课表：网页格式与预期不符", MessageIcon::Warning);
+const char* unexpectedShapeMessage(SitePage page) {
+    switch (page) {
+        case SitePage::TermList:
+            return "无法读取学期列表：网页格式与预期不符";
+        case SitePage::ClassList:
+            return "无法读取班级列表：网页格式与预期不符";
+        case SitePage::Timetable:
+            return "无法读取课表：网页格式与预期不符";
     }
+    return "";
+}
+
+// A page that could not be used, and why: the request failed, the site sent nothing, or it sent
+// something the client cannot read (whatever its status).
+void tellPageFailure(SitePage page, RequestFailure failure, bool emptyPage) {
+    const char* message = requestFailureMessage(failure);
+    switch (failure) {
+        case RequestFailure::Interrupted:
+            // The program is ending; nobody is waiting for the page any more.
+            return;
+        case RequestFailure::None:
+            message = emptyPage ? "教务网站返回了空白网页" : unexpectedShapeMessage(page);
+            break;
+        case RequestFailure::NotHttp:
+            message = unexpectedShapeMessage(page);
+            break;
+        default:
+            break;
+    }
+    tellUser(message, MessageIcon::Warning);
+}
+
+void tellPageFailure(SitePage page, const FetchedPage& fetched) {
+    tellPageFailure(page, fetched.failure, fetched.text.empty());
 }
 
 // The code of the term chosen in the main window's term list; false when none is chosen.
@@ -60,16 +97,20 @@ Text chosenItemText(QComboBox* box) {
 
 ClassTimetable fetchClassTimetable(const Text& termCode, const Text& className) {
     const Text address = classTimetableAddress(termCode, percentEncode(className, true, false));
-    return cutClassTimetable(fetchPage(address));
+    const FetchedPage page = fetchPage(address);
+    ClassTimetable timetable = cutClassTimetable(page.text);
+    timetable.failure = page.failure;
+    return timetable;
 }
 
 void loadTermList() {
-    const Text page = fetchPage(termListAddress());
+    const FetchedPage fetched = fetchPage(termListAddress());
+    const Text& page = fetched.text;
     const std::vector<TermEntry> terms = cutTermList(page);
     if (terms.empty() || lastTermRowCut(page)) {
         // The terms loaded before stay, still aligned with termCodes, so the user can go on
         // with the chosen term while the site is unreachable.
-        tellPageFailure(page.empty() ? PageReading::NoPage : PageReading::UnexpectedShape);
+        tellPageFailure(SitePage::TermList, fetched);
         return;
     }
     termCodes.clear();
@@ -89,15 +130,19 @@ void loadClassLists() {
     removeAllItems(mainWindow().classList);
     removeAllItems(addMemberDialog().dialogClassList);
 
-    const Text page = fetchPage(classListAddress(termCode));
-    const Text classChunk = cutClassChunk(page, termCode);
+    const FetchedPage fetched = fetchPage(classListAddress(termCode));
+    // The page is cut at the code as the site wrote it, whatever the address had to escape.
+    const Text classChunk = cutClassChunk(fetched.text, termCode);
     setClipboardText(classChunk);
     for (const Text& className : cutClassNames(classChunk)) {
         addItem(mainWindow().classList, className);
         addItem(addMemberDialog().dialogClassList, className);
     }
-    if (classChunk.empty()) {
-        tellPageFailure(page.empty() ? PageReading::NoPage : PageReading::UnexpectedShape);
+    if (!classChunk.empty()) return;
+    if (hasEmptyClassList(fetched.text, termCode)) {
+        tellUser("该学期没有班级", MessageIcon::Information);
+    } else {
+        tellPageFailure(SitePage::ClassList, fetched);
     }
 }
 
@@ -112,7 +157,8 @@ void showClassTimetable() {
     }
     const ClassTimetable timetable = fetchClassTimetable(termCode, className);
     if (timetable.reading != PageReading::Complete) {
-        tellPageFailure(timetable.reading);
+        tellPageFailure(SitePage::Timetable, timetable.failure,
+                        timetable.reading == PageReading::NoPage);
         return;
     }
     for (int day = 0; day < dayCount; ++day) {
@@ -125,6 +171,7 @@ void showClassTimetable() {
 
 void fillInMember() {
     // Everything is read before the class name is encoded: encoding lets other handlers run.
+    const bool classChosen = chosenIndex(addMemberDialog().dialogClassList) >= 0;
     const Text className = chosenItemText(addMemberDialog().dialogClassList);
     Text termCode;
     const bool termChosen = chosenTermCode(termCode);
@@ -137,9 +184,14 @@ void fillInMember() {
         tellUser("请输入姓名", MessageIcon::Information);
         return;
     }
+    if (!classChosen) {
+        tellUser("请选择班级", MessageIcon::Information);
+        return;
+    }
     const ClassTimetable timetable = fetchClassTimetable(termCode, className);
     if (timetable.reading != PageReading::Complete) {
-        tellPageFailure(timetable.reading);
+        tellPageFailure(SitePage::Timetable, timetable.failure,
+                        timetable.reading == PageReading::NoPage);
         return;
     }
     // Each cell is read and written in one step, so names that a handler run during the

@@ -7,6 +7,7 @@
 namespace tavolin {
 
 // Fetches and cuts one class's timetable for one term; the class name is sent percent-encoded.
+// The result's failure says why no page came.
 ClassTimetable fetchClassTimetable(const Text& termCode, const Text& className);
 
 // "加载学期" (按钮4) clicked: fills the term list and termCodes from the term-list page.

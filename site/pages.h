@@ -5,11 +5,15 @@
 #include <array>
 #include <vector>
 
+#include "web/request_failure.h"
 #include "web/text.h"
 
 namespace tavolin {
 
-// Addresses of the three pages.
+// Addresses of the three pages. The term code goes into the query as the site wrote it, but for
+// the bytes that would end or change a query value there: '#', the space, '&', '%', '+', control
+// bytes and every byte of 0x80 and above are percent-encoded (a code of letters and digits is
+// sent byte for byte).
 Text termListAddress();
 Text classListAddress(const Text& termCode);
 // classNameQuery is the class name already percent-encoded.
@@ -29,6 +33,10 @@ std::vector<TermEntry> cutTermList(const Text& page);
 Text cutClassChunk(const Text& page, const Text& termCode);
 // The option values (class names) in page order; a piece without a value gives an empty name.
 TextList cutClassNames(const Text& classChunk);
+// termCode's class-list page in its whole shape, with a selection list that holds no option: the
+// term has no class (the page is not damaged). Blanks and line breaks inside the empty list do
+// not count.
+bool hasEmptyClassList(const Text& page, const Text& termCode);
 
 constexpr int dayCount = 7;
 constexpr int periodBlockCount = 5;
@@ -43,6 +51,8 @@ struct ClassTimetable {
     // Complete only when the page held the table with seven day rows of at least five cells
     // each; otherwise cells holds what could be cut and must not be shown.
     PageReading reading = PageReading::NoPage;
+    // For a timetable fetched from the site: why no page came (None when one did).
+    RequestFailure failure = RequestFailure::None;
 };
 
 ClassTimetable cutClassTimetable(const Text& page);

@@ -3,18 +3,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "web/ascii_case.h"
+
 namespace tavolin {
 
 namespace {
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
 
 // The cookie name of an entry, or nothing for an entry that is not a pair.
 bool entryName(const Text& entry, Text& name) {

@@ -23,7 +23,10 @@ void releaseProxySettings() {
 
 Bytes httpRequest(HttpRequestArgs& args) {
     const std::unique_ptr<RequestObject> request = RequestObject::create();
-    if (!request) return {};
+    if (!request) {
+        args.failure = RequestFailure::NotSent;
+        return {};
+    }
 
     // Every failed step below is absorbed: its result is empty and the request goes on, so a
     // request that cannot be made ends as an empty body and empty response fields.
@@ -57,6 +60,7 @@ Bytes httpRequest(HttpRequestArgs& args) {
         request->send(args.bodyText);
     }
 
+    args.failure = request->failure();
     Bytes body = request->responseBody();
     args.responseHeaders = request->allResponseHeaders();
 

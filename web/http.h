@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "web/request_failure.h"
 #include "web/text.h"
 
 namespace tavolin {
@@ -19,6 +20,9 @@ struct HttpRequestArgs {
     int timeoutSeconds = 0;
     Text responseHeaders;
     Bytes bodyBytes;
+    // Out: why the request handed back no response (None when one arrived, whatever its status).
+    // The body and the text stay empty on a failure; this says why.
+    RequestFailure failure = RequestFailure::None;
 };
 
 Bytes httpRequest(HttpRequestArgs& args);
@@ -40,5 +44,17 @@ void initialiseWebAccess();
 // reaches it. port 80 is the port of an address without one.
 void setTestRoute(const Text& host, int port, int loopbackPort);
 void clearTestRoute();
+
+// Test hook: the phase time-out, in seconds, that a request with timeoutSeconds 0 (the program's
+// own requests) gets instead of 15; its deadline follows. Only tests call it.
+void setTestDefaultTimeout(int seconds);
+void clearTestDefaultTimeout();
+
+// Ends every request: the one under way fails at once as RequestFailure::Interrupted, and so does
+// every later one. For the program's way out; async-signal-safe, so a signal handler may call it.
+void interruptRequests();
+bool requestsInterrupted();
+// Test hook: requests work again after interruptRequests.
+void resumeRequestsForTest();
 
 }  // namespace tavolin

@@ -1,21 +1,16 @@
 #include "web/http_headers.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 
+#include "web/ascii_case.h"
+#include "web/http.h"
+
 namespace tavolin {
 
 namespace {
-
-bool isHeaderNamed(const Text& name, std::string_view wanted) {
-    if (name.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; };
-        if (fold(name[i]) != fold(wanted[i])) return false;
-    }
-    return true;
-}
 
 // Name and value of a line split at its first colon; false for a line without one.
 bool splitAtColon(const Text& line, HeaderLine& header) {
@@ -49,9 +44,9 @@ ResponseHeaderFacts readResponseHeaders(const Text& responseHeaders) {
     for (const Text& piece : splitText(responseHeaders, "\r\n")) {
         HeaderLine header;
         if (!splitAtColon(piece, header)) continue;
-        if (isHeaderNamed(header.name, "Location")) {
+        if (equalIgnoringAsciiCase(header.name, "Location")) {
             facts.redirectAddress = trimText(header.value);
-        } else if (isHeaderNamed(header.name, "Set-Cookie")) {
+        } else if (equalIgnoringAsciiCase(header.name, "Set-Cookie")) {
             // The attributes after the first ";" (path, expiry, flags) are not the cookie's.
             const int semicolon = findText(header.value, ";");
             const Text pair =
@@ -62,12 +57,25 @@ ResponseHeaderFacts readResponseHeaders(const Text& responseHeaders) {
     return facts;
 }
 
+namespace {
+constexpr int programTimeoutSeconds = 15;
+std::atomic<int> defaultTimeoutSeconds{programTimeoutSeconds};
+}  // namespace
+
 std::optional<int> requestTimeoutMilliseconds(int timeoutSeconds) {
     if (timeoutSeconds == -1) return std::nullopt;
-    if (timeoutSeconds < 1) return 15000;
+    if (timeoutSeconds < 1) return defaultTimeoutSeconds.load() * 1000;
     constexpr int largest = std::numeric_limits<std::int32_t>::max();
     if (timeoutSeconds > largest / 1000) return largest;
     return timeoutSeconds * 1000;
+}
+
+void setTestDefaultTimeout(int seconds) {
+    if (seconds >= 1 && seconds <= programTimeoutSeconds) defaultTimeoutSeconds = seconds;
+}
+
+void clearTestDefaultTimeout() {
+    defaultTimeoutSeconds = programTimeoutSeconds;
 }
 
 }  // namespace tavolin

@@ -39,7 +39,7 @@ ResponseHeaderFacts readResponseHeaders(const Text& responseHeaders);
 
 // Milliseconds for all four phases of a request given `timeoutSeconds`: nothing for -1 (the
 // request object's own defaults stay), that many seconds for 1 and above (clamped to the largest
-// count a signed 32-bit integer holds), else 15000.
+// count a signed 32-bit integer holds), else 15000 (or the test hook's setTestDefaultTimeout).
 std::optional<int> requestTimeoutMilliseconds(int timeoutSeconds);
 
 }  // namespace tavolin

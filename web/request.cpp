@@ -3,11 +3,13 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string_view>
 
+#include "web/ascii_case.h"
 #include "web/http.h"
 
 namespace tavolin {
@@ -51,18 +53,9 @@ bool isSafeHeaderValue(std::string_view value) {
     });
 }
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 bool isAcceptableUrl(const Text& url) {
-    if (!startsWithIgnoringCase(url, "http://") && !startsWithIgnoringCase(url, "https://")) {
+    if (!startsWithIgnoringAsciiCase(url, "http://") &&
+        !startsWithIgnoringAsciiCase(url, "https://")) {
         return false;
     }
     // Blanks and control characters never reach the request line: the address is sent unchanged,
@@ -96,27 +89,44 @@ using Clock = std::chrono::steady_clock;
 // total limit (which would do the former) or a low-speed limit in whole seconds, so the progress
 // callback measures the silence itself. Until a connection is ready the phase is bounded by
 // libcurl's connect time-out instead; every new connection (a redirect to another host) goes
-// back to that phase.
+// back to that phase. Over all of it stands the deadline, from the start of the send to the end
+// of the last redirect's answer.
 struct Transfer {
     std::chrono::milliseconds sendLimit{0};
     std::chrono::milliseconds receiveLimit{0};
+    Clock::time_point started = Clock::now();
+    std::chrono::milliseconds deadline{0};
     bool connected = false;
+    // Some of an answer arrived on the current connection.
+    bool answering = false;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastUploaded = -1;
+
+    // Why a callback ended the transfer.
+    enum class Stop { None, Silence, Deadline, Interrupted, OverCap };
+    Stop stop = Stop::None;
 
     Bytes body;
     Text headers;
     std::size_t headerBytes = 0;
 
     void touch() { lastActivity = Clock::now(); }
+    bool pastDeadline() const { return Clock::now() - started >= deadline; }
 };
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     transfer.touch();
+    transfer.answering = true;
     // Returning less than was offered fails the transfer.
-    if (length > RequestObject::maximumBodyBytes - transfer.body.size()) return 0;
+    if (length > RequestObject::maximumBodyBytes - transfer.body.size()) {
+        transfer.stop = Transfer::Stop::OverCap;
+        return 0;
+    }
     const std::size_t held = transfer.body.size();
     transfer.body.resize(held + length);
     std::memcpy(transfer.body.data() + held, data, length);
@@ -127,8 +137,12 @@ std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void*
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     transfer.touch();
+    transfer.answering = true;
     transfer.headerBytes += length;
-    if (transfer.headerBytes > RequestObject::maximumHeaderBytes) return 0;
+    if (transfer.headerBytes > RequestObject::maximumHeaderBytes) {
+        transfer.stop = Transfer::Stop::OverCap;
+        return 0;
+    }
 
     std::string_view line(data, length);
     if (line.ends_with("\r\n")) {
@@ -149,8 +163,17 @@ std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void*
     return length;
 }
 
+// Non-zero aborts the transfer.
 int watchProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
     auto& transfer = *static_cast<Transfer*>(user);
+    if (interrupted.load()) {
+        transfer.stop = Transfer::Stop::Interrupted;
+        return 1;
+    }
+    if (transfer.pastDeadline()) {
+        transfer.stop = Transfer::Stop::Deadline;
+        return 1;
+    }
     if (!transfer.connected) return 0;
     if (uploaded != transfer.lastUploaded) {
         transfer.lastUploaded = uploaded;
@@ -159,8 +182,11 @@ int watchProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, cu
     }
     const bool sending = uploadTotal > 0 && uploaded < uploadTotal;
     const auto silence = Clock::now() - transfer.lastActivity;
-    // Non-zero aborts the transfer.
-    return silence > (sending ? transfer.sendLimit : transfer.receiveLimit) ? 1 : 0;
+    if (silence > (sending ? transfer.sendLimit : transfer.receiveLimit)) {
+        transfer.stop = Transfer::Stop::Silence;
+        return 1;
+    }
+    return 0;
 }
 
 int connectionReady(void* user, char*, char*, int, int) {
@@ -176,8 +202,66 @@ int resolveStarts(void*, void*, void* user) {
 }
 
 int socketOpened(void* user, curl_socket_t, curlsocktype) {
-    static_cast<Transfer*>(user)->connected = false;
+    auto& transfer = *static_cast<Transfer*>(user);
+    transfer.connected = false;
+    transfer.answering = false;
     return CURL_SOCKOPT_OK;
+}
+
+// libcurl's answer, read in the terms every back-end shares.
+RequestFailure failureOf(CURLcode result, const Transfer& transfer) {
+    switch (transfer.stop) {
+        case Transfer::Stop::Interrupted:
+            return RequestFailure::Interrupted;
+        case Transfer::Stop::Silence:
+        case Transfer::Stop::Deadline:
+            return RequestFailure::TimedOut;
+        case Transfer::Stop::OverCap:
+            return RequestFailure::TooLarge;
+        case Transfer::Stop::None:
+            break;
+    }
+    switch (result) {
+        case CURLE_OK:
+            return RequestFailure::None;
+        case CURLE_OPERATION_TIMEDOUT:
+            // The connect time-out: nobody answered the connection attempt.
+            if (!transfer.connected && !transfer.pastDeadline()) {
+                return RequestFailure::CannotConnect;
+            }
+            return RequestFailure::TimedOut;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SSL_CONNECT_ERROR:
+            return RequestFailure::CannotConnect;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+            return transfer.answering ? RequestFailure::ConnectionCut
+                                      : RequestFailure::CannotConnect;
+        case CURLE_PARTIAL_FILE:
+            return RequestFailure::ConnectionCut;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return RequestFailure::TooManyRedirects;
+        case CURLE_FILESIZE_EXCEEDED:
+            return RequestFailure::TooLarge;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_BAD_CONTENT_ENCODING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return RequestFailure::NotHttp;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_OUT_OF_MEMORY:
+        case CURLE_FAILED_INIT:
+        case CURLE_BAD_FUNCTION_ARGUMENT:
+        case CURLE_UNKNOWN_OPTION:
+        case CURLE_NOT_BUILT_IN:
+            return RequestFailure::NotSent;
+        default:
+            return RequestFailure::CannotConnect;
+    }
 }
 
 struct SlistDeleter {
@@ -304,14 +388,19 @@ bool RequestObject::send(const Bytes& body) {
 bool RequestObject::perform(const unsigned char* body, std::size_t size) {
     body_.clear();
     responseHeaders_.clear();
+    failure_ = RequestFailure::NotSent;
     if (!opened_) return false;
+    if (interrupted.load()) {
+        failure_ = RequestFailure::Interrupted;
+        return false;
+    }
 
     Slist headers;
     bool expectGiven = false;
     for (const Text& line : headerLines_) {
         if (!append(headers, line)) return false;
-        expectGiven = expectGiven || startsWithIgnoringCase(line, "expect:") ||
-                      startsWithIgnoringCase(line, "expect;");
+        expectGiven = expectGiven || startsWithIgnoringAsciiCase(line, "expect:") ||
+                      startsWithIgnoringAsciiCase(line, "expect;");
     }
     // libcurl would otherwise hold back a larger body for a "100 Continue" that many servers
     // never send.
@@ -326,6 +415,8 @@ bool RequestObject::perform(const unsigned char* body, std::size_t size) {
     Transfer transfer;
     transfer.sendLimit = std::chrono::milliseconds(sendMs_);
     transfer.receiveLimit = std::chrono::milliseconds(receiveMs_);
+    transfer.deadline =
+        std::chrono::milliseconds(std::max({connectMs_, sendMs_, receiveMs_})) * deadlinePhases;
 
     Options options(easy);
     options.set(CURLOPT_URL, url_.c_str());
@@ -338,6 +429,9 @@ bool RequestObject::perform(const unsigned char* body, std::size_t size) {
     options.set(CURLOPT_MAXREDIRS, maximumRedirects);
 
     options.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs_));
+    // The progress callback sees the deadline only about once a second while nothing moves;
+    // libcurl's own total limit keeps it to the millisecond.
+    options.set(CURLOPT_TIMEOUT_MS, static_cast<long>(transfer.deadline.count()));
     options.set(CURLOPT_NOPROGRESS, 0L);
     options.set(CURLOPT_XFERINFOFUNCTION, &watchProgress);
     options.set(CURLOPT_XFERINFODATA, &transfer);
@@ -380,10 +474,12 @@ bool RequestObject::perform(const unsigned char* body, std::size_t size) {
     }
     if (!options.ok()) return false;
 
+    transfer.started = Clock::now();
     const CURLcode result = curl_easy_perform(easy);
     // The handle points at this call's header lists, route and transfer; none may outlive it.
     curl_easy_reset(easy);
-    if (result != CURLE_OK) return false;
+    failure_ = failureOf(result, transfer);
+    if (failure_ != RequestFailure::None) return false;
     body_ = std::move(transfer.body);
     responseHeaders_ = std::move(transfer.headers);
     return true;
@@ -407,6 +503,18 @@ void setTestRoute(const Text& host, int port, int loopbackPort) {
 void clearTestRoute() {
     const std::lock_guard lock(routeMutex);
     routeEntry.clear();
+}
+
+void interruptRequests() {
+    interrupted.store(true);
+}
+
+bool requestsInterrupted() {
+    return interrupted.load();
+}
+
+void resumeRequestsForTest() {
+    interrupted.store(false);
 }
 
 }  // namespace tavolin

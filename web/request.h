@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "web/request_failure.h"
 #include "web/text.h"
 
 namespace tavolin {
@@ -43,6 +44,10 @@ public:
     RequestObject(const RequestObject&) = delete;
     RequestObject& operator=(const RequestObject&) = delete;
 
+    // A whole send, redirects included, ends after this many times its longest phase time-out:
+    // a site that keeps trickling a byte now and then must not hold the window for ever.
+    static constexpr int deadlinePhases = 4;
+
     // Milliseconds, each at least 1. Resolution and connection are bounded together by the larger
     // of the two; sending and receiving each fail once no byte has moved for their time.
     bool setTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs);
@@ -58,6 +63,8 @@ public:
     // Performs the request; true when a whole response arrived (whatever its status).
     bool send(const Text& body);
     bool send(const Bytes& body);
+    // Why the last send handed back no response; None after one that worked, NotSent before any.
+    RequestFailure failure() const { return failure_; }
 
     // The final response's body; empty unless the last send worked.
     const Bytes& responseBody() const { return body_; }
@@ -86,6 +93,7 @@ private:
     std::vector<Text> headerLines_;
     Bytes body_;
     Text responseHeaders_;
+    RequestFailure failure_ = RequestFailure::NotSent;
 };
 
 }  // namespace tavolin

@@ -1,18 +1,18 @@
 #include "web/text.h"
 
-#include <iconv.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#include "web/ascii_case.h"
+#include "web/gb18030.h"
+#include "web/unicode.h"
 
 namespace tavolin {
 
@@ -22,15 +22,11 @@ bool isLeadByte(unsigned char byte) {
     return byte >= 0x80;
 }
 
-char foldCase(char byte) {
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + 0x20) : byte;
-}
-
 // Folding only moves bytes within 0x41..0x7A, so a folded copy keeps every character boundary of
 // the original and positions found in it hold for the original too.
 std::string foldedCopy(std::string_view text) {
     std::string folded(text);
-    for (char& byte : folded) byte = foldCase(byte);
+    for (char& byte : folded) byte = lowerAsciiCase(byte);
     return folded;
 }
 
@@ -169,107 +165,6 @@ long long lengthOf(const Text& text) {
     return static_cast<long long>(text.size());
 }
 
-// --- Conversions -------------------------------------------------------------------------------
-
-const char* codePageName(int codePage, std::string& storage) {
-    switch (codePage) {
-        case 936:    // GBK: GB18030 is its superset with the same bytes for every GBK text
-        case 54936:  // GB18030
-            return "GB18030";
-        case 65001:
-            return "UTF-8";
-        case 1200:
-            return "UTF-16LE";
-        default:
-            storage = "CP" + std::to_string(codePage);
-            return storage.c_str();
-    }
-}
-
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (ok()) iconv_close(handle_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return handle_; }
-
-private:
-    iconv_t handle_;
-};
-
-const char* const utf16Name = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-
-// Converts the whole input, growing the output as needed. An input unit that does not decode, or
-// a character the target cannot hold, becomes U+FFFD in the target's encoding ("?" where even that
-// is missing) and the conversion goes on after `invalidStep` input bytes.
-bool convert(std::string_view input, const char* from, const char* to, std::size_t invalidStep,
-             std::string& output) {
-    output.clear();
-    Iconv converter(to, from);
-    if (!converter.ok()) return false;
-
-    std::string replacement = "?";
-    {
-        Iconv toTarget(to, "UTF-8");
-        if (toTarget.ok()) {
-            char in[] = "\xEF\xBF\xBD";
-            char out[16];
-            char* inPtr = in;
-            std::size_t inLeft = 3;
-            char* outPtr = out;
-            std::size_t outLeft = sizeof out;
-            if (iconv(toTarget.get(), &inPtr, &inLeft, &outPtr, &outLeft) !=
-                    static_cast<std::size_t>(-1) &&
-                inLeft == 0) {
-                replacement.assign(out, static_cast<std::size_t>(outPtr - out));
-            }
-        }
-    }
-
-    char* inPtr = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    std::size_t used = 0;
-    output.resize(input.size() * 2 + 16);
-    for (;;) {
-        char* outPtr = output.data() + used;
-        std::size_t outLeft = output.size() - used;
-        const std::size_t result = inLeft == 0
-                                       ? iconv(converter.get(), nullptr, nullptr, &outPtr, &outLeft)
-                                       : iconv(converter.get(), &inPtr, &inLeft, &outPtr, &outLeft);
-        used = output.size() - outLeft;
-        if (result != static_cast<std::size_t>(-1)) {
-            if (inLeft == 0) break;
-            continue;
-        }
-        if (errno == E2BIG) {
-            output.resize(output.size() * 2);
-        } else if (errno == EILSEQ || errno == EINVAL) {
-            output.resize(used);
-            output += replacement;
-            used = output.size();
-            output.resize(used + inLeft * 2 + 16);
-            const std::size_t step = std::min(invalidStep, inLeft);
-            inPtr += step;
-            inLeft -= step;
-        } else {
-            output.resize(used);
-            return false;
-        }
-    }
-    output.resize(used);
-    return true;
-}
-
-std::u16string fromUtf16Bytes(const std::string& bytes) {
-    std::u16string units(bytes.size() / 2, u'\0');
-    std::memcpy(units.data(), bytes.data(), units.size() * 2);
-    return units;
-}
-
 }  // namespace
 
 // --- Searching, splitting, cutting -----------------------------------------------------------
@@ -399,8 +294,8 @@ Text upperCaseText(const Text& text) {
         const unsigned char byte = static_cast<unsigned char>(result[i]);
         if (isLeadByte(byte)) {
             ++i;  // both bytes of a two-byte character stay
-        } else if (byte >= 'a' && byte <= 'z') {
-            result[i] = static_cast<char>(byte - 0x20);
+        } else {
+            result[i] = upperAsciiCase(result[i]);
         }
     }
     return result;
@@ -435,7 +330,11 @@ void pumpEvents() {
     if (EventPump pump = eventPump.load()) pump();
 }
 
-Text percentEncode(const Text& text, bool keepUnreserved, bool viaUtf8) {
+namespace {
+
+// afterByte runs once after each byte is encoded.
+template <typename AfterByte>
+Text encodePercent(const Text& text, bool keepUnreserved, bool viaUtf8, AfterByte afterByte) {
     static constexpr char hexDigits[] = "0123456789ABCDEF";
     const Text bytes = viaUtf8 ? localToUtf8(text) : text;
     Text result;
@@ -451,10 +350,20 @@ Text percentEncode(const Text& text, bool keepUnreserved, bool viaUtf8) {
             result += hexDigits[byte >> 4];
             result += hexDigits[byte & 0x0F];
         }
-        // Window events run here: a click may be handled in the middle of an encoding.
-        pumpEvents();
+        afterByte();
     }
     return result;
+}
+
+}  // namespace
+
+Text percentEncode(const Text& text, bool keepUnreserved, bool viaUtf8) {
+    // Window events run after every byte: a click may be handled in the middle of an encoding.
+    return encodePercent(text, keepUnreserved, viaUtf8, [] { pumpEvents(); });
+}
+
+Text percentEncodeQuiet(const Text& text, bool keepUnreserved, bool viaUtf8) {
+    return encodePercent(text, keepUnreserved, viaUtf8, [] {});
 }
 
 Text localToUtf8(const Text& text) {
@@ -464,50 +373,61 @@ Text localToUtf8(const Text& text) {
 Bytes textToWide(const Text& text, int codePage) {
     // The text ends at its first zero byte, as a zero-terminated string does.
     const std::string_view source(text.c_str());
-    std::string storage;
-    std::string units;
-    convert(source, codePageName(codePage, storage), "UTF-16LE", 1, units);
-    Bytes wide(units.begin(), units.end());
+    std::u16string units;
+    switch (codePage) {
+        case 936:  // GBK is read as GB18030, its superset with the same bytes for every GBK text
+        case 54936:
+            units = gb18030::toUtf16(source);
+            break;
+        case 65001:
+            units = unicode::utf8ToUtf16(source);
+            break;
+        default:  // no other code page has a table here: nothing converts
+            break;
+    }
+    Bytes wide;
+    wide.reserve(units.size() * 2 + 2);
+    for (const char16_t unit : units) {
+        wide.push_back(static_cast<unsigned char>(unit & 0xFF));
+        wide.push_back(static_cast<unsigned char>(unit >> 8));
+    }
     wide.push_back(0);
     wide.push_back(0);
     return wide;
 }
 
 Text wideToText(const Bytes& wide, int codePage) {
-    std::size_t units = 0;
-    while (units * 2 + 1 < wide.size() && (wide[units * 2] != 0 || wide[units * 2 + 1] != 0)) {
-        ++units;
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(wide[i] | wide[i + 1] << 8);
+        if (unit == 0) break;
+        units += unit;
     }
-    const std::string_view source(reinterpret_cast<const char*>(wide.data()), units * 2);
-    std::string storage;
-    Text text;
-    convert(source, "UTF-16LE", codePageName(codePage, storage), 2, text);
-    return text;
+    switch (codePage) {
+        case 936:
+        case 54936:
+            return gb18030::fromUtf16(units);
+        case 65001:
+            return unicode::utf16ToUtf8(units);
+        default:
+            return {};
+    }
 }
 
 std::u16string textToUtf16(const Text& text) {
-    std::string units;
-    convert(text, "GB18030", utf16Name, 1, units);
-    return fromUtf16Bytes(units);
+    return gb18030::toUtf16(text);
 }
 
 Text utf16ToText(std::u16string_view utf16) {
-    const std::string_view source(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2);
-    Text text;
-    convert(source, utf16Name, "GB18030", 2, text);
-    return text;
+    return gb18030::fromUtf16(utf16);
 }
 
 Text utf8ToText(std::string_view utf8) {
-    Text text;
-    convert(utf8, "UTF-8", "GB18030", 1, text);
-    return text;
+    return gb18030::fromUtf8(utf8);
 }
 
 std::string textToUtf8(const Text& text) {
-    std::string utf8;
-    convert(text, "GB18030", "UTF-8", 1, utf8);
-    return utf8;
+    return gb18030::toUtf8(text);
 }
 
 }  // namespace tavolin

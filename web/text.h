@@ -32,9 +32,13 @@ Text upperCaseText(const Text& text);
 Text textBetween(const Text& text, const Text& leading, const Text& trailing, bool matchCase);
 // Lets pending window events run after every byte (see setEventPump).
 Text percentEncode(const Text& text, bool keepUnreserved, bool viaUtf8);
+// The same encoding, byte for byte, without ever letting window events run: for code that must
+// not be re-entered, or that runs off the user-interface thread.
+Text percentEncodeQuiet(const Text& text, bool keepUnreserved, bool viaUtf8);
 Text localToUtf8(const Text& text);
-// Code pages: 936 (GBK), 54936 (GB18030), 65001 (UTF-8). The array holds UTF-16LE code units and a
-// terminating zero unit, as the system's conversion produces it.
+// Code pages: 936 (GBK, read and written as GB18030), 54936 (GB18030), 65001 (UTF-8); any other
+// converts nothing. The array holds UTF-16LE code units and a terminating zero unit, as the
+// system's conversion produces it.
 Bytes textToWide(const Text& text, int codePage);
 Text wideToText(const Bytes& wide, int codePage);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "export/excel_model.h"
+#include "export/sheet_layout.h"
 #include "web/text.h"
 
 namespace {
@@ -51,14 +52,8 @@ std::vector<TextList> memberTable() {
 }
 
 void fillAndFormat(excel::Worksheet& sheet, const std::vector<TextList>& rows) {
-    for (int n = 1; n <= 8; ++n) sheet.Range("A" + std::to_string(n)).PasteSpecial(rows[n - 1]);
-    sheet.Range("A1").setColumnWidth(13);
-    sheet.Range("B1:F1").setColumnWidth(18);
-    sheet.Range("A1").setRowHeight(28);
-    sheet.Range("A2:A8").setRowHeight(67);
-    sheet.Range("A1:F8").Columns().setHorizontalAlignment(excel::xlHAlignCenterValue);
-    sheet.Range("A1:F8").borders().setWeight(excel::xlThin);
-    sheet.Range("A1:F8").setWrapText(true);
+    for (int n = 1; n <= 8; ++n) sheet.Range(rowStartAddress(n)).PasteSpecial(rows[n - 1]);
+    formatWorksheet(sheet);
 }
 
 void BuildWorkbookFile(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "export/compound_file.h"
+#include "export/sheet_layout.h"
 #include "test_support.h"
 #include "xls_reader.h"
 
@@ -337,18 +338,16 @@ std::vector<std::vector<std::u16string>> sampleGrid() {
     };
 }
 
+// The grid pasted row by row and laid out as the save does it.
 SheetData formattedSheet(const std::vector<std::vector<std::u16string>>& grid) {
-    SheetData sheet;
-    for (std::uint16_t r = 0; r < grid.size(); ++r) {
-        for (std::uint16_t c = 0; c < grid[r].size(); ++c) {
-            sheet.cells.push_back({{r, c}, grid[r][c], framed});
-        }
+    excel::Worksheet sheet;
+    for (std::size_t r = 0; r < grid.size(); ++r) {
+        TextList row;
+        for (const std::u16string& cell : grid[r]) row.push_back(utf16ToText(cell));
+        sheet.Range(rowStartAddress(static_cast<int>(r) + 1)).PasteSpecial(row);
     }
-    sheet.columnWidths.push_back({0, columnWidthUnits(13)});
-    for (std::uint16_t c = 1; c <= 5; ++c) sheet.columnWidths.push_back({c, columnWidthUnits(18)});
-    sheet.rowHeights.push_back({0, 28 * 20});
-    for (std::uint16_t r = 1; r <= 7; ++r) sheet.rowHeights.push_back({r, 67 * 20});
-    return sheet;
+    formatWorksheet(sheet);
+    return sheet.sheetData();
 }
 
 class ReadBack : public ::testing::Test {

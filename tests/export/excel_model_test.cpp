@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "export/sheet_layout.h"
 #include "test_support.h"
 #include "xls_reader.h"
 
@@ -62,13 +63,7 @@ TEST(ExcelModel, PasteAndFormattingReachTheSheet) {
     sheet->Range("A2").PasteSpecial({utf8ToText("一"), "a\tb", "c\r\nd", "007", "", "=1+1"});
     sheet->Range("Z9").PasteSpecial({"x"});
     sheet->Range("not an address").PasteSpecial({"lost"});
-    sheet->Range("A1").setColumnWidth(13);
-    sheet->Range("B1:F1").setColumnWidth(18);
-    sheet->Range("A1").setRowHeight(28);
-    sheet->Range("A2:A8").setRowHeight(67);
-    sheet->Range("A1:F8").Columns().setHorizontalAlignment(xlHAlignCenterValue);
-    sheet->Range("A1:F8").borders().setWeight(xlThin);
-    sheet->Range("A1:F8").setWrapText(true);
+    formatWorksheet(*sheet);
 
     const xls::SheetData data = sheet->sheetData();
     ASSERT_EQ(data.cells.size(), 6u * 8 + 1);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <deque>
 #include <functional>
 
 #include "shell/shell.h"
@@ -52,28 +55,47 @@ struct Message {
     MessageIcon icon;
 };
 
-// What the save dialog showed when it opened.
+// What the user does in the save dialog and in the boxes it raises, one step after the other.
+struct Step {
+    enum Kind { Type, Yes, No, Ok, Cancel };
+    Kind kind;
+    QString name = {};                        // Type: typed key by key, then Return
+    std::function<void()> beforeReturn = {};  // Type: runs just before the Return
+};
+
+// A message box met while saving.
+struct BoxSeen {
+    QString text;
+    bool overDialog = false;  // the save dialog was still open under it
+};
+
+// What the save dialog showed when it opened, and the boxes it raised.
 struct DialogSeen {
     bool opened = false;
     QString folder;
     QString typedName;
     QString filterShown;
     QStringList nameFilters;
-    QString defaultSuffix;
     bool saveMode = false;
     bool nonNative = false;
-    bool askedToReplace = false;
+    std::vector<BoxSeen> boxes;
+    // The dialog was still open when the script had nothing left for it (or a box it expected
+    // did not come), and was cancelled.
+    bool leftOpen = false;
+
+    bool askedToReplace() const {
+        return std::any_of(boxes.begin(), boxes.end(), [](const BoxSeen& box) {
+            return box.text.endsWith(u"要替换它吗？"_qs);
+        });
+    }
 };
 
-enum class Answer { Confirm, Cancel };
-
-// Answers the next save dialog from a timer: types `name` and confirms, or cancels. A question
-// about replacing an existing file is answered yes. `beforeConfirm` runs just before the name is
-// confirmed.
+// Plays a script of steps on the next save dialog from a timer. A box that the script has no
+// step for is answered Yes where it asks (the question before a replace), else OK. Whatever is
+// still open after 20 s is closed, so that a hang fails the test instead of holding it.
 class DialogDriver {
 public:
-    DialogDriver(Answer answer, QString name, std::function<void()> beforeConfirm = {})
-        : answer_(answer), name_(std::move(name)), beforeConfirm_(std::move(beforeConfirm)) {
+    explicit DialogDriver(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
         timer_.start();
@@ -83,9 +105,23 @@ public:
     const DialogSeen& seen() const { return seen_; }
 
 private:
+    static bool answersABox(Step::Kind kind) {
+        return kind == Step::Yes || kind == Step::No || kind == Step::Ok;
+    }
+
+    static QFileDialog* visibleSaveDialog() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog != nullptr && dialog->isVisible() &&
+                dialog->objectName() == u"通用对话框1"_qs) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
     void poll() {
         if (clock_.elapsed() > 20000) {
-            // A hang check: close whatever is open so that the test fails instead of waiting.
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
                     dialog->reject();
@@ -95,36 +131,59 @@ private:
             return;
         }
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (!widget->isVisible()) continue;
-            if (auto* box = qobject_cast<QMessageBox*>(widget)) {
-                seen_.askedToReplace = true;
-                box->button(QMessageBox::Yes)->click();
-                return;
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible()) continue;
+            seen_.boxes.push_back({box->text(), visibleSaveDialog() != nullptr});
+            QMessageBox::StandardButton button =
+                box->button(QMessageBox::Yes) != nullptr ? QMessageBox::Yes : QMessageBox::Ok;
+            if (!steps_.empty() && answersABox(steps_.front().kind)) {
+                const Step::Kind kind = steps_.front().kind;
+                steps_.pop_front();
+                button = kind == Step::Yes ? QMessageBox::Yes
+                                           : (kind == Step::No ? QMessageBox::No : QMessageBox::Ok);
             }
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (dialog == nullptr || dialog->objectName() != u"通用对话框1"_qs || answered_)
-                continue;
-            answered_ = true;
-            record(dialog);
-            auto* nameBox = dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs);
-            if (answer_ == Answer::Cancel || nameBox == nullptr) {
-                QTest::keyClick(dialog, Qt::Key_Escape);
-                return;
+            if (QAbstractButton* answer = box->button(button)) {
+                answer->click();
+            } else {
+                box->reject();
             }
-            // Typed from a timer of its own: a question the dialog asks runs a nested loop, and
-            // this polling timer must keep firing to answer it.
-            QPointer<QLineEdit> target(nameBox);
-            QTimer::singleShot(0, nameBox, [this, target] {
-                // Key by key, as typed; QTest::keyClicks knows ASCII keys only.
-                for (const QChar ch : name_) {
-                    QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch),
-                                        Qt::NoModifier);
-                }
-                if (beforeConfirm_) beforeConfirm_();
-                if (target) QTest::keyClick(target, Qt::Key_Return);
-            });
             return;
         }
+        QFileDialog* dialog = visibleSaveDialog();
+        if (dialog == nullptr || typing_) return;
+        if (!seen_.opened) record(dialog);
+        if (steps_.empty() || answersABox(steps_.front().kind)) {
+            seen_.leftOpen = true;
+            steps_.clear();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        const Step step = steps_.front();
+        steps_.pop_front();
+        auto* nameBox = dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs);
+        if (step.kind == Step::Cancel || nameBox == nullptr) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        // Typed from a timer of its own: a box the dialog raises runs a nested loop, and this
+        // polling timer must keep firing to answer it.
+        typing_ = true;
+        QPointer<QLineEdit> target(nameBox);
+        QTimer::singleShot(0, nameBox, [this, target, step] {
+            // Into the focused field of the active dialog, as a user types: the dialog keeps its
+            // file list's selection in step with the text only then.
+            QApplication::setActiveWindow(target->window());
+            target->setFocus(Qt::OtherFocusReason);
+            target->clear();
+            // Key by key, as typed; QTest::keyClicks knows ASCII keys only.
+            for (const QChar ch : step.name) {
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch),
+                                    Qt::NoModifier);
+            }
+            if (step.beforeReturn) step.beforeReturn();
+            if (target) QTest::keyClick(target, Qt::Key_Return);
+            typing_ = false;
+        });
     }
 
     void record(QFileDialog* dialog) {
@@ -137,17 +196,14 @@ private:
             seen_.filterShown = types->currentText();
         }
         seen_.nameFilters = dialog->nameFilters();
-        seen_.defaultSuffix = dialog->defaultSuffix();
         seen_.saveMode = dialog->acceptMode() == QFileDialog::AcceptSave;
         seen_.nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
     }
 
-    Answer answer_;
-    QString name_;
-    std::function<void()> beforeConfirm_;
+    std::deque<Step> steps_;
     QTimer timer_;
     QElapsedTimer clock_;
-    bool answered_ = false;
+    bool typing_ = false;
     DialogSeen seen_;
 };
 
@@ -200,13 +256,14 @@ protected:
         QDir::setCurrent(startFolder_);
     }
 
-    // Clicks "保存" and lets the driver answer the dialog.
-    DialogSeen clickSave(Answer answer, const QString& name,
-                         std::function<void()> beforeConfirm = {}) {
-        DialogDriver driver(answer, name, std::move(beforeConfirm));
+    // Clicks "保存" and plays the steps on the dialog.
+    DialogSeen clickSave(std::vector<Step> steps) {
+        DialogDriver driver(std::move(steps));
         QTest::mouseClick(mainWindow().saveButton, Qt::LeftButton);
         return driver.seen();
     }
+    // Clicks "保存", types `name` and confirms it.
+    DialogSeen saveAs(const QString& name) { return clickSave({{Step::Type, name}}); }
 
     QString rowLine(int row) const {
         QStringList cells;
@@ -250,17 +307,16 @@ TEST_F(SaveWorkbookWindows, SavesUnderAChineseNameInAChineseFolder) {
     std::filesystem::create_directory(chineseFolder);
     const std::vector<std::string> homeBefore = treeListing(homeFolder);
 
-    const DialogSeen seen = clickSave(Answer::Confirm, u"课表 2017/空闲表"_qs);
+    const DialogSeen seen = saveAs(u"课表 2017/空闲表"_qs);
 
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.folder, QString::fromStdString(folder_.path().string()));
     EXPECT_EQ(seen.typedName, QString());
     EXPECT_EQ(seen.filterShown, u"表格文件（*.xls）"_qs);
     EXPECT_EQ(seen.nameFilters, QStringList{u"表格文件（*.xls）(*.xls)"_qs});
-    EXPECT_EQ(seen.defaultSuffix, u"xls"_qs);
     EXPECT_TRUE(seen.saveMode);
     EXPECT_TRUE(seen.nonNative);
-    EXPECT_FALSE(seen.askedToReplace);
+    EXPECT_TRUE(seen.boxes.empty());
 
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, u"保存完毕"_qs);
@@ -287,17 +343,16 @@ TEST_F(SaveWorkbookWindows, SavesUnderAChineseNameInAChineseFolder) {
 TEST_F(SaveWorkbookWindows, SecondSaveOpensInTheFirstFilesFolderAndReplacesAfterAsking) {
     const std::filesystem::path first = folder_.path() / "一";
     std::filesystem::create_directory(first);
-    const DialogSeen seenFirst =
-        clickSave(Answer::Confirm, QString::fromStdString((first / "a").string()));
+    const DialogSeen seenFirst = saveAs(QString::fromStdString((first / "a").string()));
     EXPECT_EQ(seenFirst.folder, QString::fromStdString(folder_.path().string()));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, u"保存完毕"_qs);
 
     testing::writeFileBytes(first / "b.xls", {'o', 'l', 'd'});
     setCellText(1, 1, utf8ToText("新的内容"));
-    const DialogSeen seenSecond = clickSave(Answer::Confirm, u"b.xls"_qs);
+    const DialogSeen seenSecond = saveAs(u"b.xls"_qs);
     EXPECT_EQ(seenSecond.folder, QString::fromStdString(first.string()));
-    EXPECT_TRUE(seenSecond.askedToReplace);
+    EXPECT_TRUE(seenSecond.askedToReplace());
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_EQ(messages_[1].text, u"保存完毕"_qs);
     EXPECT_EQ(folderEntries(first), (std::set<std::string>{"a.xls", "b.xls"}));
@@ -309,7 +364,7 @@ TEST_F(SaveWorkbookWindows, SecondSaveOpensInTheFirstFilesFolderAndReplacesAfter
 TEST_F(SaveWorkbookWindows, CancelWritesNothingAndSaysNothing) {
     QGuiApplication::clipboard()->setText(u"before"_qs);
     clipboardTexts_.clear();
-    const DialogSeen seen = clickSave(Answer::Cancel, {});
+    const DialogSeen seen = clickSave({{Step::Cancel}});
     EXPECT_TRUE(seen.opened);
     EXPECT_TRUE(messages_.empty());
     EXPECT_TRUE(clipboardTexts_.isEmpty());
@@ -327,10 +382,10 @@ TEST_F(SaveWorkbookWindows, FailedSaveKeepsTheOldFileAndSaysSo) {
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    clickSave(Answer::Confirm, u"old"_qs, [saved] {
-        const rlimit small{4096, saved.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    });
+    clickSave({{Step::Type, u"old"_qs, [saved] {
+                    const rlimit small{4096, saved.rlim_max};
+                    ::setrlimit(RLIMIT_FSIZE, &small);
+                }}});
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -349,7 +404,7 @@ TEST_F(SaveWorkbookWindows, OverlongCellIsCutAndNamed) {
     for (int i = 0; i < 40000; ++i) longText += utf8ToText("长");
     setCellText(2, 2, longText);
     setCellText(3, 4, longText);
-    clickSave(Answer::Confirm, u"long"_qs);
+    saveAs(u"long"_qs);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, u"保存完毕\n（以下单元格过长，已截断：C3、E4）"_qs);
     EXPECT_EQ(messages_[0].caption, u"成功"_qs);
@@ -358,6 +413,151 @@ TEST_F(SaveWorkbookWindows, OverlongCellIsCutAndNamed) {
     ASSERT_TRUE(book.ok) << book.failure;
     EXPECT_EQ(book.text(2, 2), QString(32767, u'长'));
     EXPECT_EQ(book.text(1, 1), u"张三-李四"_qs);
+}
+
+TEST_F(SaveWorkbookWindows, TypedNamesGetTheWorkbookSuffix) {
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"v1.2", "v1.2.xls"},       {"张三.李四", "张三.李四.xls"}, {"名单.", "名单.xls"},
+        {"x.XLS", "x.XLS"},         {"空闲表", "空闲表.xls"},       {"x.xls.", "x.xls"},
+        {"表.xlsx", "表.xlsx.xls"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::filesystem::path rowFolder = folder_.path() / std::to_string(row++);
+        std::filesystem::create_directory(rowFolder);
+        QDir::setCurrent(QString::fromStdString(rowFolder.string()));
+        messages_.clear();
+
+        const DialogSeen seen = saveAs(QString::fromUtf8(c.typed));
+
+        EXPECT_TRUE(seen.boxes.empty());
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].text, u"保存完毕"_qs);
+        EXPECT_EQ(folderEntries(rowFolder), std::set<std::string>{c.saved});
+    }
+    expectTableIn(folder_.path() / "0" / "v1.2.xls");
+}
+
+TEST_F(SaveWorkbookWindows, ReplaceQuestionNamesTheFinalFileBeforeItIsReplaced) {
+    const std::filesystem::path old = folder_.path() / "v1.2.xls";
+    const std::vector<std::uint8_t> oldBytes = {'o', 'l', 'd'};
+    testing::writeFileBytes(old, oldBytes);
+
+    // Declined: the dialog stays open for another name, and nothing is written.
+    const DialogSeen declined = clickSave({{Step::Type, u"v1.2"_qs}, {Step::No}, {Step::Cancel}});
+    ASSERT_EQ(declined.boxes.size(), 1u);
+    EXPECT_EQ(declined.boxes[0].text, u"“v1.2.xls”已存在。\n要替换它吗？"_qs);
+    EXPECT_TRUE(declined.boxes[0].overDialog);
+    EXPECT_FALSE(declined.leftOpen);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(testing::readFileBytes(old), oldBytes);
+    EXPECT_EQ(folderEntries(folder_.path()), std::set<std::string>{"v1.2.xls"});
+
+    const DialogSeen agreed = clickSave({{Step::Type, u"v1.2"_qs}, {Step::Yes}});
+    ASSERT_EQ(agreed.boxes.size(), 1u);
+    EXPECT_TRUE(agreed.boxes[0].overDialog);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, u"保存完毕"_qs);
+    EXPECT_EQ(folderEntries(folder_.path()), std::set<std::string>{"v1.2.xls"});
+    expectTableIn(old);
+}
+
+TEST_F(SaveWorkbookWindows, UnsaveableNamesAreRefusedWhileTheDialogIsOpen) {
+    std::filesystem::create_directory(folder_.path() / "data.xls");
+    const QString root = QString::fromStdString(folder_.path().string());
+    struct Case {
+        const char* name;
+        QString typed;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", u"无此文件夹/表"_qs,
+         u"文件夹不存在："_qs + root + u"/无此文件夹\n请检查路径后重试"_qs},
+        {"a folder's name", u"data"_qs,
+         u"该路径是一个文件夹："_qs + root + u"/data.xls\n请换一个文件名"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir::setCurrent(root);
+        messages_.clear();
+
+        // Refused, then a good name in the same dialog.
+        const DialogSeen seen =
+            clickSave({{Step::Type, c.typed}, {Step::Ok}, {Step::Type, u"表"_qs}});
+
+        ASSERT_EQ(seen.boxes.size(), 1u);
+        EXPECT_EQ(seen.boxes[0].text, c.refusal);
+        EXPECT_TRUE(seen.boxes[0].overDialog);
+        EXPECT_FALSE(seen.leftOpen);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].text, u"保存完毕"_qs);
+        EXPECT_EQ(folderEntries(folder_.path()), (std::set<std::string>{"data.xls", "表.xls"}));
+        EXPECT_TRUE(std::filesystem::is_empty(folder_.path() / "data.xls"));
+        std::filesystem::remove(folder_.path() / "表.xls");
+    }
+}
+
+TEST_F(SaveWorkbookWindows, ReadOnlyFileIsRefusedAfterTheQuestion) {
+    const std::filesystem::path target = folder_.path() / "只读.xls";
+    const std::vector<std::uint8_t> oldBytes = {'o', 'l', 'd'};
+    testing::writeFileBytes(target, oldBytes);
+    ::chmod(target.c_str(), 0444);
+
+    const DialogSeen seen = clickSave({{Step::Type, u"只读"_qs}, {Step::Yes}});
+
+    EXPECT_TRUE(seen.askedToReplace());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text,
+              u"保存失败："_qs + QString::fromStdString(target.string()) + u"\n文件为只读"_qs);
+    EXPECT_EQ(messages_[0].caption, u"信息："_qs);
+    EXPECT_EQ(messages_[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(testing::readFileBytes(target), oldBytes);
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
+    EXPECT_EQ(folderEntries(folder_.path()), std::set<std::string>{"只读.xls"});
+}
+
+TEST_F(SaveWorkbookWindows, SaveThroughALinkWritesTheFileItNames) {
+    const std::filesystem::path data = folder_.path() / "数据";
+    std::filesystem::create_directory(data);
+    testing::writeFileBytes(data / "real.xls", {'o', 'l', 'd'});
+    const std::filesystem::path link = folder_.path() / "link.xls";
+    std::filesystem::create_symlink("数据/real.xls", link);
+
+    const DialogSeen seen = clickSave({{Step::Type, u"link"_qs}, {Step::Yes}});
+
+    EXPECT_TRUE(seen.askedToReplace());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, u"保存完毕"_qs);
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "数据/real.xls");
+    EXPECT_EQ(folderEntries(folder_.path()), (std::set<std::string>{"link.xls", "数据"}));
+    EXPECT_EQ(folderEntries(data), std::set<std::string>{"real.xls"});
+    expectTableIn(data / "real.xls");
+}
+
+TEST_F(SaveWorkbookWindows, LongestLegalNameSaves) {
+    // 83 characters of 3 bytes and "ab": with ".xls" the name is 255 bytes, the longest the
+    // folder takes.
+    QString typed;
+    for (int i = 0; i < 83; ++i) typed += u'表';
+    typed += u"ab"_qs;
+    const std::string saved = typed.toStdString() + ".xls";
+    ASSERT_EQ(saved.size(), 255u);
+    if (::pathconf(folder_.path().c_str(), _PC_NAME_MAX) != 255) {
+        GTEST_SKIP() << "the temporary folder's names are not 255 bytes long";
+    }
+
+    saveAs(typed);
+
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, u"保存完毕"_qs);
+    EXPECT_EQ(folderEntries(folder_.path()), std::set<std::string>{saved});
+    expectTableIn(folder_.path() / saved);
 }
 
 }  // namespace

@@ -99,8 +99,14 @@ private:
                 continue;
             }
             if (auto* box = qobject_cast<QMessageBox*>(widget)) {
-                askedToReplace_ = true;
-                box->button(QMessageBox::Yes)->click();
+                // The question before a replace is answered yes; a box that only informs (the
+                // dialog refusing a name) is closed, and the test fails on what follows.
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                    askedToReplace_ = true;
+                    yes->click();
+                } else {
+                    box->reject();
+                }
                 return;
             }
             auto* dialog = qobject_cast<QFileDialog*>(widget);

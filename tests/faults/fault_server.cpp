@@ -129,6 +129,14 @@ void FaultServer::serve(int socket) {
             }
             break;
         }
+        case FaultReply::Kind::Trickle:
+            for (const char byte : reply.bytes) {
+                if (stopping_ || !sendAll(socket, std::string_view(&byte, 1))) return;
+                // Waits on the wake pipe, so that a stopping server does not sit out the gap.
+                pollfd wake{wakePipe_[0], POLLIN, 0};
+                if (::poll(&wake, 1, reply.trickleGapMs) != 0) return;
+            }
+            break;
         case FaultReply::Kind::CloseAtOnce:
             break;
     }

@@ -24,10 +24,13 @@ struct FaultReply {
         Send,
         // Reads the request and redirects it to its own target, for ever.
         RedirectToSelf,
+        // Reads the request and writes `bytes` one byte every `trickleGapMs`, then closes.
+        Trickle,
     };
     Kind kind = Kind::Send;
     std::string bytes;
     std::size_t fillerBytes = 0;
+    int trickleGapMs = 500;
 };
 
 class FaultServer {

@@ -49,8 +49,21 @@ struct Message {
 };
 
 const char* const connectFailed = "无法连接教务网站，请检查网络后重试";
-const char* const shapeFailed = "无法读取课表：网页格式与预期不符";
+const char* const timedOut = "教务网站响应超时，请稍后重试";
+const char* const connectionCut = "与教务网站的连接中断，请重试";
+const char* const endlessRedirects = "教务网站的网页不断跳转，无法打开";
+const char* const tooLarge = "教务网站返回的网页过大";
+const char* const blankPage = "教务网站返回了空白网页";
 const char* const caption = "信息：";
+
+// Each handler's page, named when it cannot be read, in handlerRows' order.
+constexpr std::array<const char*, 4> shapeFailed = {
+    "无法读取学期列表：网页格式与预期不符", "无法读取班级列表：网页格式与预期不符",
+    "无法读取课表：网页格式与预期不符", "无法读取课表：网页格式与预期不符"};
+
+constexpr std::array<const char*, 4> forEveryHandler(const char* message) {
+    return {message, message, message, message};
+}
 
 // The term the tests work in (listed third) and the classes they use from it.
 constexpr int termIndex = 2;
@@ -58,8 +71,10 @@ constexpr int firstMemberClass = 1;
 constexpr int faultClass = 2;
 constexpr int laterMemberClass = 3;
 
-// A handler waits at most 15 s for a silent site; anything far beyond that is a hang.
-constexpr qint64 hangLimitMs = 40000;
+// The tests run the program's requests with one-second phases, so a handler waits at most four
+// seconds (the deadline) for a misbehaving site; anything far beyond that is a hang.
+constexpr int phaseSeconds = 1;
+constexpr qint64 hangLimitMs = 15000;
 
 const SampleTerm& workTerm() {
     return sampleTerms()[termIndex];
@@ -130,9 +145,7 @@ const HandlerRow handlerRows[handlerCount] = {
 struct FaultRow {
     const char* name;
     std::function<FaultReply(const Text& goodPage, const Text& dataEnd)> reply;
-    // The message each handler must show, in handlerRows' order; nullptr: the pair is not run
-    // (a stall costs the whole time-out, so only the first handler a user meets and the one
-    // used most wait for it).
+    // The message each handler must show, in handlerRows' order.
     std::array<const char*, handlerCount> messages;
 };
 
@@ -148,32 +161,39 @@ FaultReply only(FaultReply::Kind kind) {
 
 const std::vector<FaultRow>& faultRows() {
     static const std::vector<FaultRow> rows = {
-        {"Stalled",
-         [](const Text&, const Text&) { return only(FaultReply::Kind::Stall); },
-         {connectFailed, nullptr, nullptr, connectFailed}},
+        {"Stalled", [](const Text&, const Text&) { return only(FaultReply::Kind::Stall); },
+         forEveryHandler(timedOut)},
+        // The good page, one byte every half second: never silent for a phase, but the whole
+        // request runs into its deadline.
+        {"Trickling",
+         [](const Text& page, const Text&) {
+             return FaultReply{FaultReply::Kind::Trickle, httpResponse("200 OK", page), 0, 500};
+         },
+         forEveryHandler(timedOut)},
         {"ClosedAtOnce",
          [](const Text&, const Text&) { return only(FaultReply::Kind::CloseAtOnce); },
-         {connectFailed, connectFailed, connectFailed, connectFailed}},
-        {"GarbageInsteadOfAResponse",
-         [](const Text&, const Text&) { return send(garbage(3000)); },
-         {connectFailed, connectFailed, connectFailed, connectFailed}},
+         forEveryHandler(connectFailed)},
+        {"GarbageInsteadOfAResponse", [](const Text&, const Text&) { return send(garbage(3000)); },
+         shapeFailed},
         {"GarbageBody",
          [](const Text&, const Text&) { return send(httpResponse("200 OK", garbage(3000))); },
-         {shapeFailed, shapeFailed, shapeFailed, shapeFailed}},
+         shapeFailed},
+        {"EmptyBody", [](const Text&, const Text&) { return send(httpResponse("200 OK", "")); },
+         forEveryHandler(blankPage)},
         // The good page padded past the cap: taken whole, it would have worked.
         {"BodyOverTheCapLengthDeclared",
          [](const Text& page, const Text&) {
              return send(httpResponse("200 OK", page, cap + 1), cap + 1 - page.size());
          },
-         {connectFailed, connectFailed, connectFailed, connectFailed}},
+         forEveryHandler(tooLarge)},
         {"BodyOverTheCapUntilClose",
          [](const Text& page, const Text&) {
              return send(httpResponse("200 OK", page, noLength), cap + 1 - page.size());
          },
-         {connectFailed, connectFailed, connectFailed, connectFailed}},
+         forEveryHandler(tooLarge)},
         {"RedirectLoop",
          [](const Text&, const Text&) { return only(FaultReply::Kind::RedirectToSelf); },
-         {connectFailed, connectFailed, connectFailed, connectFailed}},
+         forEveryHandler(endlessRedirects)},
         {"ServerError500",
          [](const Text&, const Text&) {
              return send(httpResponse(
@@ -181,14 +201,14 @@ const std::vector<FaultRow>& faultRows() {
                  utf8ToText("<html><head><title>500 - 内部服务器错误。</title></head>\r\n"
                             "<body><h2>服务器错误</h2></body></html>\r\n")));
          },
-         {shapeFailed, shapeFailed, shapeFailed, shapeFailed}},
+         shapeFailed},
         // The connection ends inside a character while more was announced: a failed transfer.
         {"CutInsideACharacterLengthDeclared",
          [](const Text& page, const Text& dataEnd) {
              return send(
                  httpResponse("200 OK", cutInsideLastCharacterBefore(page, dataEnd), page.size()));
          },
-         {connectFailed, connectFailed, connectFailed, connectFailed}},
+         forEveryHandler(connectionCut)},
         // Nothing announced: the transfer looks complete, the page is not. A term list that ends
         // inside its last row is as incomplete as a class list without its end: the terms loaded
         // before must stay rather than give way to the rows before the cut and a blank one.
@@ -197,7 +217,7 @@ const std::vector<FaultRow>& faultRows() {
              return send(
                  httpResponse("200 OK", cutInsideLastCharacterBefore(page, dataEnd), noLength));
          },
-         {shapeFailed, shapeFailed, shapeFailed, shapeFailed}},
+         shapeFailed},
     };
     return rows;
 }
@@ -208,8 +228,10 @@ protected:
     static void SetUpTestSuite() {
         site = std::make_unique<SampleSite>();
         faultServer = std::make_unique<FaultServer>();
+        setTestDefaultTimeout(phaseSeconds);
     }
     static void TearDownTestSuite() {
+        clearTestDefaultTimeout();
         faultServer.reset();
         site.reset();
     }
@@ -443,8 +465,7 @@ TEST_P(SiteFaults, NothingChangesButTheMessage) {
 std::vector<std::tuple<int, int>> faultPairs() {
     std::vector<std::tuple<int, int>> pairs;
     for (int fault = 0; fault < static_cast<int>(faultRows().size()); ++fault)
-        for (int handler = 0; handler < handlerCount; ++handler)
-            if (faultRows()[fault].messages[handler] != nullptr) pairs.emplace_back(fault, handler);
+        for (int handler = 0; handler < handlerCount; ++handler) pairs.emplace_back(fault, handler);
     return pairs;
 }
 

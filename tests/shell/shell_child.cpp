@@ -3,6 +3,10 @@
 //   close-with-dialog  shows the add-member dialog, then closes the main window
 //   close-in-pump      closes the main window while a handler is inside percentEncode's pump
 //   show-both          shows both windows with a few cells filled and waits (for screenshots)
+//   wait-for-signal    makes the dialog settings' folder, says "ready" and waits to be ended
+//   signal-in-request <port>
+//                      makes the settings' folder, routes the site to the loopback port, says
+//                      "requesting" and clicks "加载学期", whose request blocks until it is ended
 // A clean-up routine registered after the shell's own reports, once per run, what the shell left:
 // the shared state, the clipboard, the current directory and every network attempt of the run.
 
@@ -13,17 +17,22 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "app/bind_handlers.h"
+#include "export/save_dialog.h"
 #include "shell/shell.h"
+#include "site/markers.h"
+#include "web/http.h"
 
 namespace {
 
@@ -32,6 +41,7 @@ std::atomic<int> nameLookups{0};
 std::atomic<int> curlHandles{0};
 int clipboardChanges = 0;
 std::string mode;
+int sitePortArgument = 0;
 
 template <typename Function>
 Function nextDefinition(const char* name) {
@@ -78,6 +88,27 @@ void bindTestHooks() {
             tavolin::addItem(tavolin::mainWindow().termList,
                              tavolin::utf8ToText("2017-2018学年第一学期"));
             tavolin::showAddMemberDialog();
+        });
+    } else if (mode == "wait-for-signal") {
+        QTimer::singleShot(0, [] {
+            tavolin::keepSettingsOutOfHome();
+            std::printf("ready\n");
+            std::fflush(stdout);
+        });
+    } else if (mode == "signal-in-request") {
+        // Every message is told on stdout instead of a box that would wait for a click.
+        tavolin::setMessageHook([](const QString& text, const QString&, tavolin::MessageIcon) {
+            std::printf("message %s\n", text.toUtf8().constData());
+            std::fflush(stdout);
+        });
+        tavolin::setTestRoute(tavolin::siteHost(), tavolin::sitePort(), sitePortArgument);
+        QTimer::singleShot(0, [] {
+            tavolin::keepSettingsOutOfHome();
+            std::printf("requesting\n");
+            std::fflush(stdout);
+            tavolin::mainWindow().loadTermsButton->click();
+            std::printf("handler-returned\n");
+            std::fflush(stdout);
         });
     } else if (mode == "close-in-pump") {
         QTimer::singleShot(0, [] {
@@ -127,5 +158,6 @@ extern "C" CURL* curl_easy_init() {
 
 int main(int argc, char** argv) {
     mode = argc > 1 ? argv[1] : "";
+    sitePortArgument = argc > 2 ? std::atoi(argv[2]) : 0;
     return tavolin::runProgram(argc, argv, &bindTestHooks);
 }

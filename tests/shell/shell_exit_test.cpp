@@ -1,12 +1,17 @@
 // The program's start and end, each run in a child process: closing the main window ends the
 // process with exit code 0 after one clean-up, also while the dialog is shown and from inside a
-// nested event pump; start-up reaches no network and leaves the clipboard alone; no display gives
-// a message and a non-zero exit, never a crash.
+// nested event pump, and so do SIGTERM and SIGINT, also during a request; start-up reaches no
+// network and leaves the clipboard alone; no display gives a message and a non-zero exit, never a
+// crash.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,22 +67,30 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& removed
     return entries;
 }
 
-ChildResult runChild(const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& environment) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("tavolin-shell-exit-" + std::to_string(getpid()) + "-" +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(folder);
-    const std::string outPath = (folder / "out").string();
-    const std::string errPath = (folder / "err").string();
+// A child under way: its pid and where its output goes.
+struct RunningChild {
+    pid_t pid = 0;
+    std::filesystem::path folder;
+    std::filesystem::path outPath;
+    std::filesystem::path errPath;
+};
+
+RunningChild startChild(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment) {
+    RunningChild child;
+    child.folder = std::filesystem::temp_directory_path() /
+                   ("tavolin-shell-exit-" + std::to_string(getpid()) + "-" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(child.folder);
+    child.outPath = child.folder / "out";
+    child.errPath = child.folder / "err";
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1, child.outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, child.errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
     std::string program = SHELL_CHILD_PATH;
     argv.push_back(program.data());
@@ -93,23 +106,31 @@ ChildResult runChild(const std::vector<std::string>& arguments,
     }
     envp.push_back(nullptr);
 
-    ChildResult result;
-    pid_t pid = 0;
     const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << program << ": " << spawned;
+        child.pid = 0;
+    }
+    return child;
+}
+
+// Waits for the child's end and collects what it wrote.
+ChildResult finishChild(RunningChild& child) {
+    ChildResult result;
+    if (child.pid == 0) {
+        std::filesystem::remove_all(child.folder);
         return result;
     }
     // A hang check only: a child that has not ended after this long is stuck.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (waitpid(child.pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             result.hung = true;
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, &status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -117,10 +138,33 @@ ChildResult runChild(const std::vector<std::string>& arguments,
     result.exited = WIFEXITED(status);
     result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    std::filesystem::remove_all(folder);
+    result.out = readFile(child.outPath);
+    result.err = readFile(child.errPath);
+    std::filesystem::remove_all(child.folder);
+    child.pid = 0;
     return result;
+}
+
+ChildResult runChild(const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment) {
+    RunningChild child = startChild(arguments, environment);
+    return finishChild(child);
+}
+
+// Waits until the child's output holds `line` (true), or it has ended or taken too long.
+bool waitForOutput(const RunningChild& child, const std::string& line) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (readFile(child.outPath).find(line) != std::string::npos) return true;
+        // Ended already (the child stays to be collected by finishChild).
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 int countOf(const std::string& text, const std::string& part) {
@@ -158,6 +202,113 @@ TEST(ProgramEnd, ClosingTheMainWindowEndsWithZeroAfterOneCleanUp) {
         EXPECT_EQ(countOf(run.out, "clean-up termCodes=0 "), 1) << run.out;
         EXPECT_EQ(countOf(run.out, "handler-went-on"), 0) << run.out;
         EXPECT_NE(run.out.find(c.alsoPrinted), std::string::npos) << run.out;
+    }
+}
+
+// A loopback listener that takes connections and never answers them.
+class SilentServer {
+public:
+    SilentServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ >= 0 &&
+            bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(listener_, 4) == 0 &&
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~SilentServer() {
+        for (const int connection : connections_) close(connection);
+        if (listener_ >= 0) close(listener_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int port() const { return port_; }
+    // True once a client has connected and sent its request, within `limit`.
+    bool awaitRequest(std::chrono::seconds limit) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (poll(&waiting, 1, static_cast<int>(limit.count() * 1000)) <= 0) return false;
+        const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) return false;
+        connections_.push_back(connection);
+        pollfd request{connection, POLLIN, 0};
+        return poll(&request, 1, static_cast<int>(limit.count() * 1000)) > 0;
+    }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> connections_;
+};
+
+std::vector<std::string> settingsFoldersIn(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("tavolin-settings-")) found.push_back(name);
+    }
+    return found;
+}
+
+// SIGTERM and SIGINT end the program as a close of the main window does: exit code 0, the
+// clean-ups run once, the dialog settings' temporary folder gone; also while a request blocks
+// against a site that never answers (its phase time-out being far longer than the wait here).
+TEST(ProgramEnd, EndSignalsRunTheCleanUpsAlsoDuringARequest) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool duringRequest;
+    };
+    const Case cases[] = {
+        {"SIGTERM while idle", SIGTERM, false},
+        {"SIGINT while idle", SIGINT, false},
+        {"SIGTERM during a request", SIGTERM, true},
+        {"SIGINT during a request", SIGINT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path temporary =
+            std::filesystem::temp_directory_path() /
+            ("tavolin-signal-tmp-" + std::to_string(getpid()) + "-" + std::to_string(c.signal) +
+             (c.duringRequest ? "-request" : "-idle"));
+        std::filesystem::create_directories(temporary);
+        SilentServer site;
+        ASSERT_NE(site.port(), 0);
+        const std::vector<std::string> environment =
+            environmentWith({}, {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + temporary.string()});
+        RunningChild child =
+            c.duringRequest
+                ? startChild({"signal-in-request", std::to_string(site.port())}, environment)
+                : startChild({"wait-for-signal"}, environment);
+        const bool ready = waitForOutput(child, c.duringRequest ? "requesting\n" : "ready\n");
+        EXPECT_TRUE(ready);
+        if (ready && c.duringRequest) {
+            EXPECT_TRUE(site.awaitRequest(std::chrono::seconds(10)));
+        }
+        EXPECT_EQ(settingsFoldersIn(temporary).size(), 1u);
+
+        const auto signalled = std::chrono::steady_clock::now();
+        kill(child.pid, c.signal);
+        const ChildResult run = finishChild(child);
+        const auto took = std::chrono::steady_clock::now() - signalled;
+
+        EXPECT_FALSE(run.hung);
+        EXPECT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        // A hang check: the request's own time-out is 15 s.
+        EXPECT_LT(took, std::chrono::seconds(8));
+        EXPECT_EQ(countOf(run.out, "clean-up termCodes=0 "), 1) << run.out;
+        EXPECT_EQ(settingsFoldersIn(temporary), std::vector<std::string>{});
+        // The ended request is no failure to tell the user about; its handler ran to its end
+        // before the clean-ups.
+        EXPECT_EQ(countOf(run.out, "message "), 0) << run.out;
+        EXPECT_EQ(countOf(run.out, "handler-returned\n"), c.duringRequest ? 1 : 0) << run.out;
+        std::filesystem::remove_all(temporary);
     }
 }
 

@@ -46,9 +46,13 @@ struct Member {
 };
 
 const char* const connectFailed = "无法连接教务网站，请检查网络后重试";
-const char* const shapeFailed = "无法读取课表：网页格式与预期不符";
+const char* const termListShape = "无法读取学期列表：网页格式与预期不符";
+const char* const classListShape = "无法读取班级列表：网页格式与预期不符";
+const char* const timetableShape = "无法读取课表：网页格式与预期不符";
+const char* const noClasses = "该学期没有班级";
 const char* const chooseTermFirst = "请先选择学期";
 const char* const enterName = "请输入姓名";
+const char* const chooseClass = "请选择班级";
 const char* const caption = "信息：";
 
 // The term the tests work in: 20170A, listed third, sharing its name with 20170C.
@@ -180,6 +184,12 @@ protected:
         EXPECT_EQ(messages[0].text, text);
         EXPECT_EQ(messages[0].caption, caption);
         messages.clear();
+    }
+
+    void expectOnlyMessage(const char* text, MessageIcon icon) {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].icon, icon);
+        expectOnlyMessage(text);
     }
 
     static const SampleTerm& workTerm() { return sampleTerms()[termIndex]; }
@@ -415,9 +425,9 @@ TEST_F(SiteWindows, PagesOfAnotherShapeKeepTheGridAndTellTheUser) {
         const Text page = row.page;
         site->setPageOverride([page](const std::string&) { return std::optional<Text>(page); });
         fillIn({"Wang", 2});
-        expectOnlyMessage(shapeFailed);
+        expectOnlyMessage(timetableShape, MessageIcon::Warning);
         choose(mainWindow().classList, 2);
-        expectOnlyMessage(shapeFailed);
+        expectOnlyMessage(timetableShape, MessageIcon::Warning);
         expectGrid(body(), before);
     }
 
@@ -427,15 +437,92 @@ TEST_F(SiteWindows, PagesOfAnotherShapeKeepTheGridAndTellTheUser) {
     site->setPageOverride(
         [](const std::string&) { return std::optional<Text>(sampleNotFoundPage()); });
     clickLoadTerms();
-    expectOnlyMessage(shapeFailed);
+    expectOnlyMessage(termListShape, MessageIcon::Warning);
     EXPECT_EQ(items(mainWindow().termList), terms);
     const Text otherPage = sampleClassListPage(sampleTerms()[0].code);
     site->setPageOverride(
         [otherPage](const std::string&) { return std::optional<Text>(otherPage); });
     choose(mainWindow().termList, termIndex);
-    expectOnlyMessage(shapeFailed);
+    expectOnlyMessage(classListShape, MessageIcon::Warning);
     EXPECT_EQ(mainWindow().classList->count(), 0);
     EXPECT_EQ(QApplication::clipboard()->text(), QString());
+}
+
+// A term whose class-list page is whole but lists no class: no class in either list and a note
+// that says so, not a complaint about the page.
+TEST_F(SiteWindows, TermWithoutClassesSaysSo) {
+    loadTermsAndChoose(termIndex);
+    const Text code = workTerm().code;
+    Text page = sampleClassListPage(code);
+    const auto from = page.find(classListStart) + classListStart.size();
+    const auto to = page.find(classListEndHead);
+    page.replace(from, to - from + optionSeparator.size(), "");
+    site->setPageOverride([page](const std::string&) { return std::optional<Text>(page); });
+
+    choose(mainWindow().termList, termIndex);
+    expectOnlyMessage(noClasses, MessageIcon::Information);
+    EXPECT_EQ(mainWindow().classList->count(), 0);
+    EXPECT_EQ(addMemberDialog().dialogClassList->count(), 0);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+}
+
+// "填入" with a name but no class chosen in the dialog asks for the class and sends nothing.
+TEST_F(SiteWindows, FillInWithoutAClassAsksForOneAndMakesNoRequest) {
+    loadTermsAndChoose(termIndex);
+    fillIn({"Li", 1});
+    // A new term's class lists have no class chosen.
+    choose(mainWindow().termList, 1);
+    ASSERT_EQ(chosenIndex(addMemberDialog().dialogClassList), -1);
+    ASSERT_GT(addMemberDialog().dialogClassList->count(), 0);
+    const Grid before = body();
+    site->clearReceivedTargets();
+
+    typeName("Wang");
+    QTest::mouseClick(addMemberDialog().fillInButton, Qt::LeftButton);
+    expectOnlyMessage(chooseClass, MessageIcon::Information);
+    expectGrid(body(), before);
+    EXPECT_TRUE(site->receivedTargets().empty());
+}
+
+// Term codes that hold URL characters reach the site escaped where they would break the query,
+// while the class-list page is still cut at the code as the site wrote it.
+TEST_F(SiteWindows, TermCodesWithUrlCharactersReachTheSiteWhole) {
+    const Text oddCode = "2017 A#1&x%+" + utf8ToText("秋");
+    const std::string oddQuery = "2017%20A%231%26x%25%2B%C7%EF";
+    const SampleTerm& term = workTerm();
+    Text termList = sampleTermListPage();
+    const Text codeInPage = termCodeStart + term.code + termNameStart;
+    ASSERT_NE(termList.find(codeInPage), Text::npos);
+    termList.replace(termList.find(codeInPage), codeInPage.size(),
+                     termCodeStart + oddCode + termNameStart);
+    Text classList = sampleClassListPage(term.code);
+    const Text endMarker = classListEndHead + term.code + classListEndTail;
+    classList.replace(classList.find(endMarker), endMarker.size(),
+                      classListEndHead + oddCode + classListEndTail);
+    const std::string termListPath = "/SSJWC/JWGL/SSPK8080GB/SBPKJH/PKList.ASP";
+    const std::string classListPath = "/SSJWC/JWGL/SSPK8080GB/SBPKJH/PKleft.asp";
+    const std::string timetablePath = "/SSJWC/JWGL/SSPK8080GB/SBPKJH/BRKB_BJ.ASP";
+    const int classIndex = 4;  // a space in the class name as well
+    const Text timetable = sampleTimetablePage(term.code, term.classes[classIndex].name);
+    site->setPageOverride([=](const std::string& target) -> std::optional<Text> {
+        if (target.starts_with(termListPath)) return termList;
+        if (target.starts_with(classListPath)) return classList;
+        if (target.starts_with(timetablePath)) return timetable;
+        return std::nullopt;
+    });
+
+    loadTermsAndChoose(termIndex);
+    ASSERT_EQ(termCodes[termIndex], oddCode);
+    EXPECT_EQ(items(mainWindow().classList), classNames(term));
+    fillIn({"Li", classIndex});
+    EXPECT_TRUE(messages.empty());
+    expectGrid(body(), expectedTable(term.code, {{"Li", classIndex}}));
+
+    const std::vector<std::string> targets = site->receivedTargets();
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[1], classListPath + "?NwDR=PK&XMXH=" + oddQuery + "&ListPUT=");
+    EXPECT_EQ(targets[2], timetablePath + "?NwDR=PK&XMXH=" + oddQuery +
+                              "&NwZC=%D3%A2%D3%EF%20%BF%DA%D2%EB1701%B0%E0");
 }
 
 TEST_F(SiteWindows, TenThousandOptionsFillBothLists) {

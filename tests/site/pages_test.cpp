@@ -132,6 +132,11 @@ TEST(ClassListPage, Edges) {
         EXPECT_EQ(chunk, "");
         EXPECT_TRUE(cutClassNames(chunk).empty());
     }
+    // Of these, only the emptied selection list is a term without classes.
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(hasEmptyClassList(row.page, row.requestedCode), row.page == noOptions);
+    }
     // An option whose value is double-quoted has no single-quoted value: it keeps its place with
     // an empty name.
     const TextList names = cutClassNames("<option value=\"x\">x</option>\r\n<option value='y'>y");
@@ -235,6 +240,36 @@ TEST(AppendMemberName, JoinsWithAHyphen) {
     }
 }
 
+// A term code reaches the query with exactly the bytes that would break it escaped; everything
+// else, letters and digits above all, byte for byte.
+TEST(Addresses, TermCodesEscapeOnlyWhatBreaksTheQuery) {
+    struct Row {
+        const char* name;
+        Text code;
+        Text query;
+    };
+    const Row rows[] = {
+        {"letters and digits", "20170A", "20170A"},
+        {"hash", "2017#A", "2017%23A"},
+        {"space", "2017 A", "2017%20A"},
+        {"ampersand", "2017&A=1", "2017%26A=1"},
+        {"percent", "2017%41", "2017%2541"},
+        {"plus", "2017+A", "2017%2BA"},
+        {"control bytes", std::string("\x00\x01\x1F\x7F", 4), "%00%01%1F%7F"},
+        {"GBK bytes", utf8ToText("秋季") + "A", "%C7%EF%BC%BEA"},
+        {"a lone high byte", "A\x80", "A%80"},
+        {"other punctuation stays", "a-b_c.d~e!*'();:@$,/?=[]\"<>`{|}^\\",
+         "a-b_c.d~e!*'();:@$,/?=[]\"<>`{|}^\\"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(classListAddress(row.code),
+                  siteBaseAddress + classListPath + row.query + classListSuffix);
+        EXPECT_EQ(classTimetableAddress(row.code, "%B0%E0"),
+                  siteBaseAddress + classTimetablePath + row.query + classNameKey + "%B0%E0");
+    }
+}
+
 TEST(Addresses, ThreePagesOnTheSiteAddress) {
     EXPECT_EQ(termListAddress(),
               siteBaseAddress + "/SSJWC/JWGL/SSPK8080GB/SBPKJH/PKList.ASP?XMXH=");
@@ -244,6 +279,60 @@ TEST(Addresses, ThreePagesOnTheSiteAddress) {
     EXPECT_EQ(classTimetableAddress("20170A", "%95N17-1"),
               siteBaseAddress +
                   "/SSJWC/JWGL/SSPK8080GB/SBPKJH/BRKB_BJ.ASP?NwDR=PK&XMXH=20170A&NwZC=%95N17-1");
+}
+
+std::size_t occurrences(const Text& text, const Text& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != Text::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+bool holds(const Text& page, const Text& part) {
+    return page.find(part) != Text::npos;
+}
+
+// What the cuts of a damaged page give stands in the page as the markers frame it, one term per
+// term row at most, one class per option at most; a page only cut short keeps every term whose
+// row it holds whole, as the undamaged page gives it.
+void expectOnlyWhatThePageHolds(const Text& page, const Text& original, bool onlyCutShort) {
+    const std::vector<TermEntry> terms = cutTermList(page);
+    EXPECT_LE(terms.size(), occurrences(page, termRowMarker));
+    for (const TermEntry& term : terms) {
+        if (!term.displayName.empty()) {
+            EXPECT_TRUE(holds(page, termNameStart + term.displayName + termNameEnd));
+        }
+        if (!term.code.empty()) {
+            EXPECT_TRUE(holds(page, termCodeStart + term.code + termNameStart));
+        }
+        EXPECT_FALSE(holds(term.displayName, termRowMarker));
+    }
+    if (onlyCutShort) {
+        const std::vector<TermEntry> whole = cutTermList(original);
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            // Row i is whole when the next row's marker (or the page's end) is still there.
+            const std::size_t rowStarts = i + 2;
+            const bool rowWhole = occurrences(page, termRowMarker) >= rowStarts ||
+                                  (i + 1 == whole.size() && page.size() == original.size());
+            if (!rowWhole) break;
+            ASSERT_LT(i, terms.size());
+            EXPECT_EQ(terms[i].displayName, whole[i].displayName);
+            EXPECT_EQ(terms[i].code, whole[i].code);
+        }
+    }
+
+    const Text code = firstTerm().code;
+    const Text chunk = cutClassChunk(page, code);
+    if (chunk.empty()) return;
+    EXPECT_TRUE(holds(page, classListStart + chunk + classListEndHead + code + classListEndTail));
+    const TextList names = cutClassNames(chunk);
+    EXPECT_GE(names.size(), 1u);
+    EXPECT_LE(names.size(), occurrences(chunk, optionSeparator) + 1);
+    for (const Text& name : names) {
+        if (!name.empty()) {
+            EXPECT_TRUE(holds(chunk, optionValueStart + name + optionValueEnd));
+        }
+    }
 }
 
 // Damaged pages of every kind: cut off anywhere (inside a two-byte character too), bytes
@@ -274,12 +363,46 @@ TEST(DamagedPages, NeverCrash) {
         }
         const bool cutInsideTable =
             round % 4 == 0 && round % 3 == 2 && page.find(timetableEnd) == Text::npos;
-        EXPECT_LE(cutTermList(page).size(), page.size());
-        EXPECT_LE(cutClassNames(cutClassChunk(page, firstTerm().code)).size(), page.size());
+        expectOnlyWhatThePageHolds(page, pages[round % 3], round % 4 == 0);
         const ClassTimetable timetable = cutClassTimetable(page);
         if (cutInsideTable) {
             EXPECT_NE(timetable.reading, PageReading::Complete);
         }
+    }
+}
+
+// A term without classes: the page whole, its selection list empty, with or without the blanks
+// that lead to the list's end. A list with an option, another term's list, or a page cut off
+// before its end are not.
+TEST(ClassListPage, EmptyListOfTheTermIsRecognised) {
+    const Text code = firstTerm().code;
+    Text listEnd = classListEndHead.substr(optionSeparator.size());
+    const Text blanks = listEnd.substr(0, listEnd.find_first_not_of(" \t\r\n"));
+    listEnd.erase(0, blanks.size());
+    const Text head = "<html>\r\n" + classListStart;
+    const Text tail = code + classListEndTail + "\r\n</html>";
+    struct Row {
+        const char* name;
+        Text page;
+        bool empty;
+    };
+    const Row rows[] = {
+        {"blanks as the site writes them", head + blanks + listEnd + tail, true},
+        {"no blanks", head + listEnd + tail, true},
+        {"other blanks", head + " \t\r\n\r\n" + listEnd + tail, true},
+        {"one option", head + "<option value='A'>A" + classListEndHead + tail, false},
+        {"text in the list", head + "x" + listEnd + tail, false},
+        {"another term's empty list", head + listEnd + sampleTerms()[1].code + classListEndTail,
+         false},
+        {"cut off inside the list's end", head + listEnd + code + classListEndTail.substr(0, 20),
+         false},
+        {"no list at all", sampleNotFoundPage(), false},
+        {"empty page", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(hasEmptyClassList(row.page, code), row.empty);
+        EXPECT_EQ(cutClassChunk(row.page, code).empty(), row.name != std::string("one option"));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "web/ascii_case.h"
+
 namespace tavolin {
 namespace {
 
@@ -297,6 +299,23 @@ TEST(TextBetween, Rules) {
     }
 }
 
+// Only A-Z and a-z have a case: the neighbours that differ from a letter's pair by 0x20 ('@' and
+// '`', '[' and '{') and the bytes of two-byte characters are equal only to themselves.
+TEST(AsciiCase, OnlyLettersFold) {
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        const bool letter = (value >= 'A' && value <= 'Z') || (value >= 'a' && value <= 'z');
+        SCOPED_TRACE("byte " + std::to_string(value));
+        const char other = static_cast<char>(value ^ 0x20);
+        EXPECT_EQ(equalIgnoringAsciiCase(std::string(1, byte), std::string(1, other)), letter);
+        EXPECT_EQ(lowerAsciiCase(byte) != byte, value >= 'A' && value <= 'Z');
+        EXPECT_EQ(upperAsciiCase(byte) != byte, value >= 'a' && value <= 'z');
+    }
+    EXPECT_TRUE(startsWithIgnoringAsciiCase("Expect: 100", "expect:"));
+    EXPECT_FALSE(startsWithIgnoringAsciiCase("Exp", "expect:"));
+    EXPECT_FALSE(equalIgnoringAsciiCase("ab", "abc"));
+}
+
 int pumpedBytes = 0;
 
 TEST(PercentEncode, KeptBytesAndHex) {
@@ -308,13 +327,22 @@ TEST(PercentEncode, KeptBytesAndHex) {
     EXPECT_EQ(percentEncode("\x01", true, false), "%01");
     EXPECT_EQ(percentEncode("", true, true), "");
     EXPECT_EQ(percentEncode(utf8ToText("计a"), true, true), "%E8%AE%A1a");
+}
 
-    int kept = 0;
-    for (int byte = 1; byte < 256; ++byte) {
-        const Text one(1, static_cast<char>(byte));
-        if (percentEncode(one, true, false) == one) ++kept;
+// Each of the 66 kept bytes by name; every other byte, zero included, as % and two upper-case
+// hex digits; with keepUnreserved false, every byte encoded.
+TEST(PercentEncode, EveryByteKeptOrEncoded) {
+    const std::string keptBytes =
+        ",-./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    ASSERT_EQ(keptBytes.size(), 66u);
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE("byte " + std::to_string(value));
+        const Text one(1, static_cast<char>(value));
+        const Text encoded = "%" + hex(one);
+        const bool kept = keptBytes.find(static_cast<char>(value)) != std::string::npos;
+        EXPECT_EQ(percentEncode(one, true, false), kept ? one : encoded);
+        EXPECT_EQ(percentEncode(one, false, false), encoded);
     }
-    EXPECT_EQ(kept, 66);  // , - . / 0-9 A-Z a-z
 }
 
 TEST(PercentEncode, LetsEventsRunAfterEveryByte) {
@@ -325,6 +353,36 @@ TEST(PercentEncode, LetsEventsRunAfterEveryByte) {
     EXPECT_EQ(pumpedBytes, 4);
     pumpEvents();  // no pump installed: nothing happens
     EXPECT_EQ(pumpedBytes, 4);
+}
+
+// The quiet encoder gives the same bytes for every input and option, and never lets events run.
+TEST(PercentEncode, QuietEncodingIsTheSameWithoutThePump) {
+    const Text inputs[] = {"",
+                           "A1",
+                           "a b_c~d+e",
+                           utf8ToText("计算机1401班"),
+                           utf8ToText("英语 口译1701班#&%"),
+                           std::string("\x00\x01\x7F\x80\xFF", 5),
+                           "\x81",  // a lead byte that ends the text
+                           std::string(3000, 'x') + utf8ToText("班")};
+    pumpedBytes = 0;
+    setEventPump([] { ++pumpedBytes; });
+    int expectedPumps = 0;
+    for (const Text& input : inputs) {
+        for (const bool keepUnreserved : {true, false}) {
+            for (const bool viaUtf8 : {false, true}) {
+                SCOPED_TRACE(hex(input.substr(0, 16)) + (keepUnreserved ? " kept" : " all") +
+                             (viaUtf8 ? " via UTF-8" : ""));
+                const int before = pumpedBytes;
+                const Text quiet = percentEncodeQuiet(input, keepUnreserved, viaUtf8);
+                EXPECT_EQ(pumpedBytes, before);
+                EXPECT_EQ(quiet, percentEncode(input, keepUnreserved, viaUtf8));
+                expectedPumps += static_cast<int>((viaUtf8 ? localToUtf8(input) : input).size());
+            }
+        }
+    }
+    setEventPump(nullptr);
+    EXPECT_EQ(pumpedBytes, expectedPumps);
 }
 
 TEST(Conversion, GbkToUtf8IsCompleteWhateverTheLocale) {

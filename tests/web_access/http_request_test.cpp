@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "test_servers.h"
 #include "web/http.h"
@@ -67,6 +68,7 @@ TEST_F(WebAccess, DefaultRequestAsTheServerSeesIt) {
 
     EXPECT_EQ(httpFetchText(args), "page");
 
+    EXPECT_EQ(args.failure, RequestFailure::None);
     EXPECT_EQ(args.method, "GET");
     EXPECT_EQ(args.headers, defaultHeaderBlock(url));
     ASSERT_EQ(server.requests().size(), 1u);
@@ -188,6 +190,7 @@ TEST_F(WebAccess, StalledServerFailsWithinTheTimeout) {
         EXPECT_EQ(httpFetchText(args), "");
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));  // a hang check
 
+        EXPECT_EQ(args.failure, RequestFailure::TimedOut);
         EXPECT_EQ(args.responseHeaders, "");
         EXPECT_EQ(args.receivedCookies, "");
         EXPECT_EQ(args.redirectAddress, "");
@@ -210,6 +213,7 @@ TEST_F(WebAccess, SlowButSteadyBodyIsNotCutOff) {
     args.timeoutSeconds = 1;
 
     EXPECT_EQ(httpFetchText(args), "abcdef");
+    EXPECT_EQ(args.failure, RequestFailure::None);
 }
 
 TEST_F(WebAccess, UnreachableServerGivesEmptyText) {
@@ -232,6 +236,7 @@ TEST_F(WebAccess, UnreachableServerGivesEmptyText) {
         const auto started = Clock::now();
         EXPECT_EQ(httpFetchText(args), "");
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));  // a hang check
+        EXPECT_EQ(args.failure, RequestFailure::CannotConnect);
         EXPECT_EQ(args.responseHeaders, "");
         EXPECT_EQ(args.method, "GET");
     }
@@ -392,11 +397,12 @@ TEST_F(WebAccessWithSite, AtMostTenRedirectsInARow) {
         const char* name;
         std::string target;
         Text expected;
+        RequestFailure failure;
     };
     const Case cases[] = {
-        {"ten followed", "/chain/10", "end of chain"},
-        {"eleven fail", "/chain/11", ""},
-        {"a loop fails", "/loop", ""},
+        {"ten followed", "/chain/10", "end of chain", RequestFailure::None},
+        {"eleven fail", "/chain/11", "", RequestFailure::TooManyRedirects},
+        {"a loop fails", "/loop", "", RequestFailure::TooManyRedirects},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -404,6 +410,7 @@ TEST_F(WebAccessWithSite, AtMostTenRedirectsInARow) {
         args.url = url(row.target);
         args.timeoutSeconds = 2;
         EXPECT_EQ(httpFetchText(args), row.expected);
+        EXPECT_EQ(args.failure, row.failure);
         if (row.expected.empty()) {
             EXPECT_EQ(args.responseHeaders, "");
         }
@@ -417,6 +424,7 @@ TEST_F(WebAccessWithSite, ErrorPagesAreReturnedAsText) {
         args.url = url(std::string("/status/") + status);
         args.timeoutSeconds = 2;
         EXPECT_EQ(httpFetchText(args), std::string("error page ") + status);
+        EXPECT_EQ(args.failure, RequestFailure::None);
     }
 }
 
@@ -492,6 +500,7 @@ TEST_F(WebAccess, BodyLargerThanTheCapFailsTheRequest) {
         const Bytes body = httpRequest(args);
         EXPECT_EQ(body.size(), row.arrives ? row.size : 0u);
         EXPECT_EQ(args.responseHeaders.empty(), !row.arrives);
+        EXPECT_EQ(args.failure, row.arrives ? RequestFailure::None : RequestFailure::TooLarge);
     }
 }
 
@@ -526,6 +535,7 @@ TEST_F(WebAccess, BadInputFailsWithoutReachingTheServer) {
         args.timeoutSeconds = 2;
         EXPECT_EQ(httpFetchText(args), "");
         EXPECT_EQ(args.responseHeaders, "");
+        EXPECT_EQ(args.failure, RequestFailure::NotSent);
     }
     EXPECT_EQ(server.requests().size(), 0u);
 }
@@ -563,6 +573,199 @@ TEST_F(WebAccess, HeaderTextNeverInjectsALine) {
             EXPECT_EQ(line.find(':') == std::string::npos, false) << line;
         }
     }
+}
+
+// Why a request gave nothing, as the server made it fail.
+TEST_F(WebAccess, FailureSaysWhy) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n";
+    struct Case {
+        const char* name;
+        RawServer::Handler handler;
+        RequestFailure failure;
+    };
+    const Case cases[] = {
+        {"a whole answer", RawServer::answer(httpResponse("200 OK", "page")), RequestFailure::None},
+        {"an error page is an answer too", RawServer::answer(httpResponse("503 Busy", "busy")),
+         RequestFailure::None},
+        {"closed without a byte of answer", [](RawServer&, int, const std::string&) {},
+         RequestFailure::CannotConnect},
+        {"reset before any answer",
+         [](RawServer&, int socket, const std::string&) { RawServer::resetOnClose(socket); },
+         RequestFailure::CannotConnect},
+        {"silent after the request",
+         [](RawServer& self, int socket, const std::string&) { self.holdOpen(socket); },
+         RequestFailure::TimedOut},
+        {"closed in the middle of the body",
+         [&](RawServer&, int socket, const std::string&) {
+             RawServer::sendAll(socket, head + "half of it");
+         },
+         RequestFailure::ConnectionCut},
+        {"closed right after the headers",
+         [&](RawServer&, int socket, const std::string&) { RawServer::sendAll(socket, head); },
+         RequestFailure::ConnectionCut},
+        {"reset in the middle of the body",
+         [&](RawServer&, int socket, const std::string&) {
+             RawServer::sendAll(socket, head + "half of it");
+             // The reset must come after the client has read what was sent.
+             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+             RawServer::resetOnClose(socket);
+         },
+         RequestFailure::ConnectionCut},
+        {"bytes that are no HTTP", RawServer::answer("\xFE\xFF garbage, not a status line\r\n\r\n"),
+         RequestFailure::NotHttp},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RawServer server(row.handler);
+        HttpRequestArgs args;
+        args.url = localUrl(server.port(), "/");
+        args.timeoutSeconds = 1;
+        httpFetchText(args);
+        EXPECT_EQ(args.failure, row.failure);
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+}
+
+TEST(RequestFailureMessage, EachFailureHasItsOwnWordsAndNoneAndInterruptedHaveNone) {
+    EXPECT_STREQ(requestFailureMessage(RequestFailure::None), "");
+    EXPECT_STREQ(requestFailureMessage(RequestFailure::Interrupted), "");
+    const std::pair<RequestFailure, const char*> told[] = {
+        {RequestFailure::CannotConnect, "无法连接教务网站，请检查网络后重试"},
+        {RequestFailure::TimedOut, "教务网站响应超时，请稍后重试"},
+        {RequestFailure::ConnectionCut, "与教务网站的连接中断，请重试"},
+        {RequestFailure::TooManyRedirects, "教务网站的网页不断跳转，无法打开"},
+        {RequestFailure::TooLarge, "教务网站返回的网页过大"},
+        {RequestFailure::NotSent, "无法向教务网站发出请求"},
+        {RequestFailure::NotHttp, "教务网站的回应无法识别"},
+    };
+    for (const auto& [failure, message] : told) {
+        SCOPED_TRACE(message);
+        EXPECT_STREQ(requestFailureMessage(failure), message);
+    }
+}
+
+// A server that keeps a byte coming before each phase time-out runs out still meets the deadline:
+// four phase time-outs from the start, however much is still on its way.
+TEST_F(WebAccess, TricklingServerFailsAtTheDeadline) {
+    constexpr int bytes = 12;
+    constexpr auto gap = std::chrono::milliseconds(600);  // well inside the one-second phase
+    RawServer server([&](RawServer&, int socket, const std::string&) {
+        if (!RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                            std::to_string(bytes) + "\r\n\r\n")) {
+            return;
+        }
+        for (int i = 0; i < bytes; ++i) {
+            std::this_thread::sleep_for(gap);
+            if (!RawServer::sendAll(socket, "x")) return;
+        }
+    });
+    HttpRequestArgs args;
+    args.url = localUrl(server.port(), "/");
+    args.timeoutSeconds = 1;
+
+    const auto started = Clock::now();
+    EXPECT_EQ(httpFetchText(args), "");
+    const auto took = Clock::now() - started;
+    EXPECT_EQ(args.failure, RequestFailure::TimedOut);
+    EXPECT_EQ(args.responseHeaders, "");
+    // Not the phase time-out (the trickle never paused that long), and no hang.
+    EXPECT_GE(took, std::chrono::milliseconds(3900));
+    EXPECT_LT(took, std::chrono::milliseconds(6000));
+}
+
+// Redirects followed one after another share one deadline: each hop is well inside the phase
+// time-out, all of them together are not.
+TEST_F(WebAccess, RedirectChainSharesOneDeadline) {
+    HttplibServer site;
+    site.routes.Get(R"(/slow/(\d+))",
+                    [](const httplib::Request& request, httplib::Response& response) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                        const int left = std::stoi(request.matches[1]);
+                        if (left == 0) {
+                            response.set_content("end of chain", "text/plain");
+                        } else {
+                            response.set_redirect("/slow/" + std::to_string(left - 1));
+                        }
+                    });
+    site.start();
+    struct Case {
+        const char* name;
+        int hops;
+        Text expected;
+        RequestFailure failure;
+    };
+    const Case cases[] = {
+        {"three hops inside the deadline", 3, "end of chain", RequestFailure::None},
+        {"eight hops past it", 8, "", RequestFailure::TimedOut},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        HttpRequestArgs args;
+        args.url = localUrl(site.port(), "/slow/" + std::to_string(row.hops));
+        args.timeoutSeconds = 1;
+        const auto started = Clock::now();
+        EXPECT_EQ(httpFetchText(args), row.expected);
+        EXPECT_EQ(args.failure, row.failure);
+        EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(5500));  // a hang check
+    }
+}
+
+// The program's own requests (timeoutSeconds 0) take the test hook's phase time-out, and their
+// deadline follows it.
+TEST_F(WebAccess, TestDefaultTimeoutShortensTheProgramsRequests) {
+    RawServer server([](RawServer&, int socket, const std::string&) {
+        RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n");
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!RawServer::sendAll(socket, "x")) return;
+        }
+    });
+    setTestDefaultTimeout(1);
+    EXPECT_EQ(requestTimeoutMilliseconds(0), 1000);
+    EXPECT_EQ(requestTimeoutMilliseconds(3), 3000);
+    HttpRequestArgs args;
+    args.url = localUrl(server.port(), "/");
+    const auto started = Clock::now();
+    EXPECT_EQ(httpFetchText(args), "");
+    const auto took = Clock::now() - started;
+    clearTestDefaultTimeout();
+
+    EXPECT_EQ(args.failure, RequestFailure::TimedOut);
+    EXPECT_GE(took, std::chrono::milliseconds(3900));
+    EXPECT_LT(took, std::chrono::milliseconds(6000));
+    EXPECT_EQ(requestTimeoutMilliseconds(0), 15000);
+}
+
+// interruptRequests ends the request that blocks, and every later one before it connects.
+TEST_F(WebAccess, InterruptEndsTheBlockingRequestAndAllLaterOnes) {
+    RawServer server(
+        [](RawServer& self, int socket, const std::string&) { self.holdOpen(socket); });
+    HttpRequestArgs blocked;
+    blocked.url = localUrl(server.port(), "/blocked");
+    blocked.timeoutSeconds = 20;
+    std::thread interrupter([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        interruptRequests();
+    });
+    const auto started = Clock::now();
+    EXPECT_EQ(httpFetchText(blocked), "");
+    const auto took = Clock::now() - started;
+    interrupter.join();
+    EXPECT_EQ(blocked.failure, RequestFailure::Interrupted);
+    EXPECT_LT(took, std::chrono::seconds(3));  // a hang check: the phase time-out is 20 s
+    EXPECT_TRUE(requestsInterrupted());
+
+    HttpRequestArgs later;
+    later.url = localUrl(server.port(), "/later");
+    later.timeoutSeconds = 20;
+    EXPECT_EQ(httpFetchText(later), "");
+    EXPECT_EQ(later.failure, RequestFailure::Interrupted);
+
+    resumeRequestsForTest();
+    EXPECT_FALSE(requestsInterrupted());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].substr(0, server.requests()[0].find("\r\n")),
+              "GET /blocked HTTP/1.1");
 }
 
 }  // namespace

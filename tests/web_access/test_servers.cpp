@@ -88,6 +88,11 @@ void RawServer::holdOpen(int socket) const {
     }
 }
 
+void RawServer::resetOnClose(int socket) {
+    const linger abort{1, 0};
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
 RawServer::Handler RawServer::answer(std::string response) {
     return [response](RawServer&, int socket, const std::string&) { sendAll(socket, response); };
 }
@@ -127,7 +132,11 @@ void RawServer::run() {
             }
             handler_(*this, socket, request);
         }
-        shutdown(socket, SHUT_RDWR);
+        // A handler that asked for a reset gets one: a shutdown would send an orderly end first.
+        linger lingering{};
+        socklen_t length = sizeof lingering;
+        getsockopt(socket, SOL_SOCKET, SO_LINGER, &lingering, &length);
+        if (lingering.l_onoff == 0 || lingering.l_linger != 0) shutdown(socket, SHUT_RDWR);
         close(socket);
     }
 }

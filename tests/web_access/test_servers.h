@@ -33,6 +33,8 @@ public:
     // closes or the server stops (at most 8 seconds), answering nothing.
     static bool sendAll(int socket, std::string_view bytes);
     void holdOpen(int socket) const;
+    // The connection ends with a reset (RST) instead of an orderly close once the handler returns.
+    static void resetOnClose(int socket);
 
     // A handler that answers every request with these bytes.
     static Handler answer(std::string response);

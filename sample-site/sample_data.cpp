@@ -107,7 +107,9 @@ SampleClass makeClass(const TermPlan& plan, int index) {
     // The site leaves a single space in a slot whose lesson was withdrawn: busy to the client,
     // because only a cell that is exactly "</td>" counts as free.
     const unsigned withdrawn = random.next(35);
-    sampleClass.lessons[withdrawn / 5][withdrawn % 5] = " ";
+    // Built as one character rather than assigned from a literal: GCC 12 warns falsely
+    // (-Wrestrict) about the literal's copy once it is inlined.
+    sampleClass.lessons[withdrawn / 5][withdrawn % 5].assign(1, ' ');
     return sampleClass;
 }
 

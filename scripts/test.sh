@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test with CTest.
+# Installs what is needed, checks that every C++ file is formatted as .clang-format says, builds
+# everything with AddressSanitizer and UndefinedBehaviorSanitizer (a warning fails the build), and
+# runs every test with CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+bash scripts/check-format.sh
+
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVOLIN_SANITIZE=ON \
-      -DTAVOLIN_BUILD_TESTS=ON >/dev/null
+      -DTAVOLIN_BUILD_TESTS=ON -DTAVOLIN_WERROR=ON >/dev/null
 cmake --build build/test -j2
 
 ctest --test-dir build/test -j2 --output-on-failure

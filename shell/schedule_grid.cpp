@@ -1,9 +1,13 @@
 #include "shell/schedule_grid.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <numeric>
 
 #include "shell/shell.h"
 
@@ -16,6 +20,8 @@ constexpr int cellTextMargin = 3;
 // How near a grid line the mouse must be to drag it.
 constexpr int boundaryGrip = 2;
 constexpr int smallestSize = 4;
+// Pixels one click on a scroll bar's arrow moves.
+constexpr int scrollStep = 20;
 
 bool isHeader(int row, int column) {
     return row == 0 || column == 0;
@@ -36,6 +42,19 @@ ScheduleGrid::ScheduleGrid(QWidget* parent) : QFrame(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
+    verticalBar_ = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {horizontalBar_, verticalBar_}) {
+        // The keyboard stays with the cells.
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setSingleStep(scrollStep);
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            placeEditor();
+            update();
+        });
+    }
+    updateScrolling();
 }
 
 void ScheduleGrid::setCellText(int row, int column, const Text& text) {
@@ -69,6 +88,9 @@ int ScheduleGrid::columnLeft(int column) const {
     for (int c = 0; c < column; ++c) {
         left += columnWidths_[c];
     }
+    if (column > 0 || scrolling_.across.headerScrolls) {
+        left -= horizontalBar_->value();
+    }
     return left;
 }
 
@@ -77,7 +99,88 @@ int ScheduleGrid::rowTop(int row) const {
     for (int r = 0; r < row; ++r) {
         top += rowHeights_[r];
     }
+    if (row > 0 || scrolling_.down.headerScrolls) {
+        top -= verticalBar_->value();
+    }
     return top;
+}
+
+QRect ScheduleGrid::cellArea(int row, int column) const {
+    const QRect area = contentsRect();
+    int left = area.left();
+    int top = area.top();
+    const int right = area.left() + scrolling_.across.view;
+    const int bottom = area.top() + scrolling_.down.view;
+    // Body cells scroll under the headers, which stay in place.
+    if (column > 0 && !scrolling_.across.headerScrolls) {
+        left = std::min(right, left + columnWidths_[0]);
+    }
+    if (row > 0 && !scrolling_.down.headerScrolls) {
+        top = std::min(bottom, top + rowHeights_[0]);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+QRect ScheduleGrid::visibleCellRect(int row, int column) const {
+    return cellRect(row, column).intersected(cellArea(row, column));
+}
+
+void ScheduleGrid::updateScrolling() {
+    const QRect area = contentsRect();
+    const GridExtent extent{
+        columnWidths_[0], std::accumulate(columnWidths_.begin() + 1, columnWidths_.end(), 0),
+        rowHeights_[0], std::accumulate(rowHeights_.begin() + 1, rowHeights_.end(), 0)};
+    const int barExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    scrolling_ = layOutGridScrolling(area.width(), area.height(), extent, barExtent);
+
+    const auto configure = [](QScrollBar* bar, const GridScrollAxis& axis, QRect geometry) {
+        bar->setRange(0, axis.maximum);
+        bar->setPageStep(std::max(1, axis.page));
+        bar->setGeometry(geometry);
+        bar->setVisible(axis.barShown);
+    };
+    configure(horizontalBar_, scrolling_.across,
+              {area.left(), area.top() + scrolling_.down.view, scrolling_.across.view, barExtent});
+    configure(verticalBar_, scrolling_.down,
+              {area.left() + scrolling_.across.view, area.top(), barExtent, scrolling_.down.view});
+    placeEditor();
+    update();
+}
+
+void ScheduleGrid::scrollToCell(int row, int column) {
+    const auto show = [](QScrollBar* bar, const GridScrollAxis& axis, const auto& sizes,
+                         int index) {
+        if (!axis.barShown || (index == 0 && !axis.headerScrolls)) {
+            return;
+        }
+        // Offset of the cell in the part that scrolls.
+        const int first = axis.headerScrolls ? 0 : 1;
+        const int start = std::accumulate(sizes.begin() + first, sizes.begin() + index, 0);
+        bar->setValue(scrollPositionToShow(bar->value(), start, sizes[index], axis));
+    };
+    show(horizontalBar_, scrolling_.across, columnWidths_, column);
+    show(verticalBar_, scrolling_.down, rowHeights_, row);
+}
+
+void ScheduleGrid::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    updateScrolling();
+}
+
+void ScheduleGrid::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
+    QScrollBar* bar = nullptr;
+    if (scrolling_.down.barShown && !sideways) {
+        bar = verticalBar_;
+    } else if (scrolling_.across.barShown) {
+        bar = horizontalBar_;
+    }
+    if (bar == nullptr) {
+        event->ignore();
+        return;
+    }
+    QCoreApplication::sendEvent(bar, event);
 }
 
 QRect ScheduleGrid::cellRect(int row, int column) const {
@@ -95,17 +198,23 @@ void ScheduleGrid::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = contentsRect();
-    painter.setClipRect(area);
+    const QRect view(area.topLeft(), QSize(scrolling_.across.view, scrolling_.down.view));
     // The control's area outside the cells is white, as the body is.
-    painter.fillRect(area, Qt::white);
+    painter.fillRect(view, Qt::white);
+    if (scrolling_.across.barShown && scrolling_.down.barShown) {
+        painter.fillRect(QRect(view.bottomRight() + QPoint(1, 1), area.bottomRight()),
+                         palette().color(QPalette::Window));
+    }
     painter.setFont(font());
     const bool showCurrent = hasFocus() && !isEditing();
     for (int row = 0; row < gridRows; ++row) {
         for (int column = 0; column < gridColumns; ++column) {
             const QRect rect = cellRect(row, column);
-            if (!rect.intersects(event->rect())) {
+            const QRect visible = rect.intersected(cellArea(row, column));
+            if (!visible.intersects(event->rect())) {
                 continue;
             }
+            painter.setClipRect(visible);
             // The cell's own area; its right and bottom pixel are the grid lines.
             const QRect inside = rect.adjusted(0, 0, -1, -1);
             QColor textColour = Qt::black;
@@ -117,7 +226,7 @@ void ScheduleGrid::paintEvent(QPaintEvent* event) {
                 textColour = palette().color(QPalette::HighlightedText);
             }
             painter.save();
-            painter.setClipRect(inside.intersected(area));
+            painter.setClipRect(inside.intersected(visible));
             painter.setPen(textColour);
             // One line, left-aligned and vertically centred, cut off at the cell's edge.
             painter.drawText(inside.adjusted(cellTextMargin, 0, 0, 0),
@@ -134,18 +243,24 @@ void ScheduleGrid::paintEvent(QPaintEvent* event) {
 ScheduleGrid::Boundary ScheduleGrid::boundaryAt(QPoint at) const {
     const int right = columnLeft(gridColumns);
     const int bottom = rowTop(gridRows);
-    if (at.y() < rowTop(0) || at.y() >= bottom || at.x() < columnLeft(0) || at.x() >= right) {
+    if (at.y() < rowTop(0) || at.y() >= bottom || at.x() < columnLeft(0) || at.x() >= right ||
+        !cellArea(0, 0).contains(at)) {
         return {};
     }
+    // Only a line on screen can be dragged, not one scrolled under a header.
     for (int column = 0; column < gridColumns; ++column) {
         const int line = columnLeft(column + 1) - 1;
-        if (std::abs(at.x() - line) <= boundaryGrip) {
+        const QRect shown = cellArea(0, column);
+        if (std::abs(at.x() - line) <= boundaryGrip && line >= shown.left() &&
+            line <= shown.right()) {
             return {Qt::Horizontal, column};
         }
     }
     for (int row = 0; row < gridRows; ++row) {
         const int line = rowTop(row + 1) - 1;
-        if (std::abs(at.y() - line) <= boundaryGrip) {
+        const QRect shown = cellArea(row, 0);
+        if (std::abs(at.y() - line) <= boundaryGrip && line >= shown.top() &&
+            line <= shown.bottom()) {
             return {Qt::Vertical, row};
         }
     }
@@ -155,7 +270,7 @@ ScheduleGrid::Boundary ScheduleGrid::boundaryAt(QPoint at) const {
 bool ScheduleGrid::bodyCellAt(QPoint at, int& row, int& column) const {
     for (int r = 1; r < gridRows; ++r) {
         for (int c = 1; c < gridColumns; ++c) {
-            if (cellRect(r, c).contains(at) && contentsRect().contains(at)) {
+            if (visibleCellRect(r, c).contains(at)) {
                 row = r;
                 column = c;
                 return true;
@@ -206,7 +321,7 @@ void ScheduleGrid::mouseMoveEvent(QMouseEvent* event) {
         const int size =
             std::max(smallestSize, dragStartSize_ + (columns ? at.x() : at.y()) - dragOrigin_);
         (columns ? columnWidths_[dragging_.index] : rowHeights_[dragging_.index]) = size;
-        update();
+        updateScrolling();
         return;
     }
     const Boundary boundary = boundaryAt(at);
@@ -270,6 +385,7 @@ void ScheduleGrid::keyPressEvent(QKeyEvent* event) {
         }
     }
     setCurrent(row, column);
+    scrollToCell(row, column);
 }
 
 void ScheduleGrid::startEditing(const QString* typed) {
@@ -282,6 +398,7 @@ void ScheduleGrid::startEditing(const QString* typed) {
         editor_->installEventFilter(this);
         connect(editor_, &QLineEdit::editingFinished, this, [this] { finishEditing(true); });
     }
+    scrollToCell(currentRow_, currentColumn_);
     editingRow_ = currentRow_;
     editingColumn_ = currentColumn_;
     editingStartText_ = cell(editingRow_, editingColumn_).shown;
@@ -296,11 +413,18 @@ void ScheduleGrid::startEditing(const QString* typed) {
 }
 
 void ScheduleGrid::placeEditor() {
-    if (isEditing()) {
-        editor_->setGeometry(cellRect(editingRow_, editingColumn_)
-                                 .adjusted(0, 0, -1, -1)
-                                 .intersected(contentsRect()));
+    if (!isEditing()) {
+        return;
     }
+    const QRect shown = cellRect(editingRow_, editingColumn_)
+                            .adjusted(0, 0, -1, -1)
+                            .intersected(cellArea(editingRow_, editingColumn_));
+    // A cell scrolled out of view takes what was typed into it, rather than an unseen editor.
+    if (shown.isEmpty()) {
+        finishEditing(true);
+        return;
+    }
+    editor_->setGeometry(shown);
 }
 
 void ScheduleGrid::finishEditing(bool keep) {

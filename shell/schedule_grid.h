@@ -1,16 +1,18 @@
 #pragma once
 // The schedule grid: 8 rows x 6 columns of text cells in one control. Row 0 and column 0 are the
-// fixed header cells; the 35 body cells are edited in place. The control never scrolls: what does
-// not fit is cut off at its edge, and the user resizes rows and columns by dragging the grid
-// lines. Drawn by hand rather than as an item view, which would load far more than the 48 cells
-// need.
+// fixed header cells; the 35 body cells are edited in place. The user resizes rows and columns by
+// dragging the grid lines; once the cells no longer fit, scroll bars appear and the body scrolls
+// under the headers (shell/grid_scroll.h). Drawn by hand rather than as an item view, which would
+// load far more than the 48 cells need.
 
 #include <QFrame>
 #include <array>
 
+#include "shell/grid_scroll.h"
 #include "web/text.h"
 
 class QLineEdit;
+class QScrollBar;
 
 namespace tavolin {
 
@@ -31,8 +33,14 @@ public:
     Text cellText(int row, int column) const;
     // What the cell shows (the text converted for display, on one line).
     QString cellDisplayText(int row, int column) const;
-    // The cell's rectangle in this widget's coordinates, its right and bottom grid line included.
+    // The cell's rectangle in this widget's coordinates, its right and bottom grid line included;
+    // with the body scrolled, it may lie partly or wholly outside the control.
     QRect cellRect(int row, int column) const;
+    // The part of the cell that is on screen: inside the border and the scroll bars, and, for a
+    // body cell, not under the headers. Empty when the cell is scrolled out of view.
+    QRect visibleCellRect(int row, int column) const;
+    QScrollBar* horizontalScrollBar() const { return horizontalBar_; }
+    QScrollBar* verticalScrollBar() const { return verticalBar_; }
     int rowHeight(int row) const;
     int columnWidth(int column) const;
     // The body cell that has the keyboard focus (1..7, 1..5).
@@ -42,6 +50,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -63,6 +73,10 @@ private:
     const Cell& cell(int row, int column) const { return cells_[row * gridColumns + column]; }
     int columnLeft(int column) const;
     int rowTop(int row) const;
+    // The rectangle in which the cells of this column (row) may show, in one direction.
+    QRect cellArea(int row, int column) const;
+    void updateScrolling();
+    void scrollToCell(int row, int column);
     Boundary boundaryAt(QPoint at) const;
     bool bodyCellAt(QPoint at, int& row, int& column) const;
     void setCurrent(int row, int column);
@@ -82,6 +96,9 @@ private:
     int editingRow_ = -1;
     int editingColumn_ = -1;
     QString editingStartText_;
+    QScrollBar* horizontalBar_ = nullptr;
+    QScrollBar* verticalBar_ = nullptr;
+    GridScrollLayout scrolling_;
 };
 
 }  // namespace tavolin

@@ -8,9 +8,9 @@
 #include <QString>
 #include <functional>
 
+#include "shell/combo_box.h"
 #include "web/text.h"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,10 +24,10 @@ class ScheduleGrid;
 struct MainWindowControls {
     QWidget* window = nullptr;
     QLabel* termListCaption = nullptr;       // 透明标签1
-    QComboBox* termList = nullptr;           // 组合框1
+    ComboBox* termList = nullptr;            // 组合框1
     QPushButton* loadTermsButton = nullptr;  // 按钮4
     QLabel* classListCaption = nullptr;      // 透明标签2
-    QComboBox* classList = nullptr;          // 组合框2
+    ComboBox* classList = nullptr;           // 组合框2
     ScheduleGrid* scheduleGrid = nullptr;    // 高级表格1
     QPushButton* saveButton = nullptr;       // 按钮3
     QPushButton* addMemberButton = nullptr;  // 按钮2
@@ -36,11 +36,11 @@ struct MainWindowControls {
 
 struct AddMemberDialogControls {
     QWidget* dialog = nullptr;
-    QLabel* nameCaption = nullptr;         // 透明标签1
-    QLineEdit* memberNameBox = nullptr;    // 编辑框1
-    QLabel* classListCaption = nullptr;    // 透明标签2
-    QComboBox* dialogClassList = nullptr;  // 组合框1
-    QPushButton* fillInButton = nullptr;   // 按钮1
+    QLabel* nameCaption = nullptr;        // 透明标签1
+    QLineEdit* memberNameBox = nullptr;   // 编辑框1
+    QLabel* classListCaption = nullptr;   // 透明标签2
+    ComboBox* dialogClassList = nullptr;  // 组合框1
+    QPushButton* fillInButton = nullptr;  // 按钮1
 };
 
 // Valid between start-up and exit.
@@ -55,11 +55,14 @@ void releaseSharedState();
 void setCellText(int row, int column, const Text& text);
 Text getCellText(int row, int column);
 
-// Combo boxes: the operations the handlers use.
+// Combo boxes: the operations the handlers use. The user's choice of an item raises the
+// ComboBox's itemChosen signal (shell/combo_box.h), to which the executables bind handlers.
 void removeAllItems(QComboBox* box);
 void addItem(QComboBox* box, const Text& text);
 int chosenIndex(QComboBox* box);           // -1 when none is chosen
 Text itemText(QComboBox* box, int index);  // empty outside the list
+// Chooses an item (-1: none) as the program, not the user: no chosen-item event.
+void chooseItem(QComboBox* box, int index);
 
 Text editBoxText(QLineEdit* box);
 void setEditBoxText(QLineEdit* box, const Text& text);

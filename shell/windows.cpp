@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <array>
 
+#include "shell/combo_box.h"
 #include "shell/schedule_grid.h"
 #include "shell/shell.h"
 
@@ -131,12 +132,9 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect 
     return label;
 }
 
-QComboBox* makeComboBox(QWidget* parent, const char* name, QRect geometry) {
-    auto* box = new QComboBox(parent);
+ComboBox* makeComboBox(QWidget* parent, const char* name, QRect geometry) {
+    auto* box = new ComboBox(parent);
     box->setObjectName(QString::fromUtf8(name));
-    box->setEditable(true);
-    // Typed text never becomes an item; items keep the order they were added in.
-    box->setInsertPolicy(QComboBox::NoInsert);
     box->setGeometry(geometry);
     return box;
 }
@@ -283,23 +281,31 @@ Text getCellText(int row, int column) {
 
 void removeAllItems(QComboBox* box) {
     box->clear();
-}
-
-void addItem(QComboBox* box, const Text& text) {
-    // A combo box chooses its first item by itself when it gets one; the program's lists have no
-    // chosen item until the user chooses one, and what the user has typed stays.
-    const bool noneChosen = box->currentIndex() < 0;
-    const QString typed = box->currentText();
-    box->addItem(textToQString(text));
-    box->setItemData(box->count() - 1, QByteArray::fromStdString(text), storedTextRole);
-    if (noneChosen && box->currentIndex() >= 0) {
-        box->setCurrentIndex(-1);
-        box->setEditText(typed);
+    if (auto* list = qobject_cast<ComboBox*>(box)) {
+        list->choose(-1);
     }
 }
 
+void addItem(QComboBox* box, const Text& text) {
+    if (auto* list = qobject_cast<ComboBox*>(box)) {
+        list->appendItem(textToQString(text), QByteArray::fromStdString(text), storedTextRole);
+        return;
+    }
+    box->addItem(textToQString(text));
+    box->setItemData(box->count() - 1, QByteArray::fromStdString(text), storedTextRole);
+}
+
 int chosenIndex(QComboBox* box) {
-    return box->currentIndex();
+    const auto* list = qobject_cast<const ComboBox*>(box);
+    return list != nullptr ? list->chosenIndex() : box->currentIndex();
+}
+
+void chooseItem(QComboBox* box, int index) {
+    if (auto* list = qobject_cast<ComboBox*>(box)) {
+        list->choose(index);
+    } else {
+        box->setCurrentIndex(index);
+    }
 }
 
 Text itemText(QComboBox* box, int index) {

@@ -31,7 +31,7 @@ void clearBody() {
 
 void FreePeriodTableOf50Members(benchmark::State& state) {
     loadTermList();
-    mainWindow().termList->setCurrentIndex(termIndex);
+    chooseItem(mainWindow().termList, termIndex);
     loadClassLists();
     QComboBox* classes = addMemberDialog().dialogClassList;
     if (classes->count() == 0) {
@@ -48,7 +48,7 @@ void FreePeriodTableOf50Members(benchmark::State& state) {
         state.ResumeTiming();
         for (int i = 0; i < memberCount; ++i) {
             setEditBoxText(addMemberDialog().memberNameBox, names[i]);
-            classes->setCurrentIndex(i % classes->count());
+            chooseItem(classes, i % classes->count());
             const auto start = std::chrono::steady_clock::now();
             fillInMember();
             perMember.push_back(

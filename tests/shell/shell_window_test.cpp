@@ -7,25 +7,48 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "shell/combo_box.h"
 #include "shell/schedule_grid.h"
 #include "shell/shell.h"
 
 namespace tavolin {
 namespace {
+
+// Counts a list's chosen-item events.
+struct ChosenSpy : QSignalSpy {
+    explicit ChosenSpy(QComboBox* box)
+        : QSignalSpy(qobject_cast<ComboBox*>(box), &ComboBox::itemChosen) {}
+};
+
+// ASCII through the keyboard, everything else as an input method commits it.
+void typeInto(QWidget* field, const char* utf8) {
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(field, &commit);
+        }
+    }
+}
 
 class ShellWindows : public ::testing::Test {
 protected:
@@ -375,6 +398,129 @@ TEST_F(ShellWindows, RowsAndColumnsResizeByDraggingTheirGridLines) {
     EXPECT_FALSE(table->isEditing());
 }
 
+// A line dragged far enough that cells leave the control brings scroll bars, and only then; the
+// body scrolls under the headers, every cell can be brought into view, and dragging back leaves
+// the grid exactly as it was.
+TEST_F(ShellWindows, ScrollBarsAppearOnlyWhenTheCellsNoLongerFit) {
+    ScheduleGrid* table = grid();
+    QScrollBar* across = table->horizontalScrollBar();
+    QScrollBar* down = table->verticalScrollBar();
+    setCellText(1, 5, "last column");
+    setCellText(7, 1, "last row");
+    QApplication::processEvents();
+    const QImage standard = table->grab().toImage();
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_FALSE(down->isVisible());
+
+    const auto drag = [&](QPoint from, QPoint by) {
+        QTest::mousePress(table, Qt::LeftButton, {}, from);
+        QTest::mouseMove(table, from + by);
+        QTest::mouseRelease(table, Qt::LeftButton, {}, from + by);
+    };
+    const auto columnLine = [&](int column) {
+        const QRect cell = table->cellRect(1, column);
+        return QPoint(cell.right(), cell.center().y());
+    };
+    const auto rowLine = [&](int row) {
+        const QRect cell = table->cellRect(row, 1);
+        return QPoint(cell.center().x(), cell.bottom());
+    };
+
+    // 4 pixels of room are left at the standard sizes: 4 more fit, 5 do not.
+    drag(columnLine(2), QPoint(4, 0));
+    EXPECT_EQ(table->columnWidth(2), 64);
+    EXPECT_FALSE(across->isVisible());
+    drag(columnLine(2), QPoint(1, 0));
+    EXPECT_EQ(table->columnWidth(2), 65);
+    EXPECT_TRUE(across->isVisible());
+    // The bar along the bottom takes the last row's room, so the rows need one too.
+    EXPECT_TRUE(down->isVisible());
+
+    // Scrolled to the end, the last column is whole on screen and the headers stay in place.
+    const QRect headerColumn = table->cellRect(3, 0);
+    const QRect headerRow = table->cellRect(0, 3);
+    across->setValue(across->maximum());
+    down->setValue(down->maximum());
+    EXPECT_GT(across->maximum(), 0);
+    EXPECT_EQ(table->visibleCellRect(1, 5).height(), 50 - down->value())
+        << "row 1 has scrolled partly under the header row";
+    EXPECT_EQ(table->visibleCellRect(7, 5), table->cellRect(7, 5));
+    EXPECT_EQ(table->cellRect(3, 0), headerColumn.translated(0, -down->value()));
+    EXPECT_EQ(table->cellRect(0, 3), headerRow.translated(-across->value(), 0));
+    EXPECT_EQ(table->visibleCellRect(0, 0), table->cellRect(0, 0));
+    EXPECT_LT(table->cellRect(7, 1).left(), table->cellRect(7, 0).right())
+        << "column 1 has scrolled under the header column";
+    EXPECT_EQ(table->visibleCellRect(7, 1).left(), table->cellRect(7, 0).right() + 1);
+
+    // The arrow keys bring the current cell into view.
+    table->setFocus();
+    for (int step = 0; step < 6; ++step) {
+        QTest::keyClick(table, Qt::Key_Up);
+        QTest::keyClick(table, Qt::Key_Left);
+    }
+    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_EQ(table->currentColumn(), 1);
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(down->value(), 0);
+    EXPECT_EQ(table->visibleCellRect(1, 1), table->cellRect(1, 1));
+
+    // The wheel scrolls the rows.
+    QWheelEvent wheel(QPointF(100, 100), table->mapToGlobal(QPointF(100, 100)), {}, {0, -120},
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(table, &wheel);
+    EXPECT_GT(down->value(), 0);
+
+    // Back to the standard width: no bar, nothing scrolled, every pixel as before.
+    drag(columnLine(2), QPoint(-5, 0));
+    EXPECT_EQ(table->columnWidth(2), 60);
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_FALSE(down->isVisible());
+    table->clearFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(table->grab().toImage() == standard);
+
+    // A taller row alone brings only the bar for the rows when the columns keep their room.
+    drag(columnLine(2), QPoint(-30, 0));
+    drag(rowLine(3), QPoint(0, 60));
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_EQ(down->maximum(), 50 + 7 * 50 + 60 - table->contentsRect().height());
+
+    // A cell being edited that scrolls out of view takes what was typed.
+    const QPoint cell = table->cellRect(1, 1).center();
+    QTest::mouseClick(table, Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table, Qt::LeftButton, {}, cell);
+    ASSERT_TRUE(table->isEditing());
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    down->setValue(down->maximum());
+    EXPECT_TRUE(table->visibleCellRect(1, 1).isEmpty());
+    EXPECT_FALSE(table->isEditing());
+    EXPECT_EQ(getCellText(1, 1), "typed");
+}
+
+// A header dragged wider than the whole control scrolls with the body, so that its own grid line,
+// and every cell, can still be reached.
+TEST_F(ShellWindows, AHeaderWiderThanTheGridScrollsWithTheBody) {
+    ScheduleGrid* table = grid();
+    const QRect corner = table->cellRect(0, 0);
+    QTest::mousePress(table, Qt::LeftButton, {}, QPoint(corner.right(), corner.center().y()));
+    QTest::mouseMove(table, QPoint(corner.right() + 400, corner.center().y()));
+    QTest::mouseRelease(table, Qt::LeftButton, {},
+                        QPoint(corner.right() + 400, corner.center().y()));
+    ASSERT_EQ(table->columnWidth(0), 460);
+    QScrollBar* across = table->horizontalScrollBar();
+    ASSERT_TRUE(across->isVisible());
+    across->setValue(across->maximum());
+    EXPECT_EQ(table->visibleCellRect(4, 5), table->cellRect(4, 5));
+    const QPoint line(table->cellRect(2, 0).right(), table->cellRect(2, 0).center().y());
+    ASSERT_TRUE(table->visibleCellRect(2, 0).contains(line));
+    QTest::mousePress(table, Qt::LeftButton, {}, line);
+    QTest::mouseMove(table, line - QPoint(400, 0));
+    QTest::mouseRelease(table, Qt::LeftButton, {}, line - QPoint(400, 0));
+    EXPECT_EQ(table->columnWidth(0), 60);
+    EXPECT_FALSE(across->isVisible());
+}
+
 TEST_F(ShellWindows, DialogHidesOnCloseAndComesBackAsItWas) {
     const std::vector<std::pair<const char*, std::function<void()>>> closers = {
         {"close box", [] { addMemberDialog().dialog->windowHandle()->close(); }},
@@ -385,7 +531,7 @@ TEST_F(ShellWindows, DialogHidesOnCloseAndComesBackAsItWas) {
     for (const char* name : {"1\xb0\xe0", "2\xb0\xe0", "3\xb0\xe0"}) {  // 1班 2班 3班
         addItem(classes, name);
     }
-    classes->setCurrentIndex(1);
+    chooseItem(classes, 1);
     const QPointer<QWidget> dialog = addMemberDialog().dialog;
 
     for (const auto& [how, close] : closers) {
@@ -415,7 +561,7 @@ TEST_F(ShellWindows, SecondAddMemberClickChangesNothing) {
     QComboBox* classes = addMemberDialog().dialogClassList;
     addItem(classes, "1\xb0\xe0");  // 1班
     addItem(classes, "2\xb0\xe0");  // 2班
-    classes->setCurrentIndex(0);
+    chooseItem(classes, 0);
     showDialogByClick();
     QTest::keyClicks(addMemberDialog().memberNameBox, "Zhao");
     const QPoint place = addMemberDialog().dialog->pos();
@@ -433,7 +579,7 @@ TEST_F(ShellWindows, ChosenItemEventComesOnlyFromTheUser) {
     for (QComboBox* box :
          {mainWindow().termList, mainWindow().classList, addMemberDialog().dialogClassList}) {
         SCOPED_TRACE(box->objectName().toStdString());
-        QSignalSpy chosen(box, &QComboBox::activated);
+        ChosenSpy chosen(box);
         const std::vector<Text> items = {"20170A", "\xb6\xfe\xb0\xe0", "B\x81"};  // 二班, bad byte
         for (const Text& item : items) {
             addItem(box, item);
@@ -462,19 +608,104 @@ TEST_F(ShellWindows, ChosenItemEventComesOnlyFromTheUser) {
         EXPECT_EQ(chosenIndex(box), 2);
         EXPECT_EQ(itemText(box, chosenIndex(box)), "B\x81");
 
-        // Typed text is no item and no choice.
+        // After typing, the arrow key still moves from the chosen item, not from the typed text.
         box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), "typed");
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        EXPECT_EQ(box->count(), 3);
-        EXPECT_EQ(chosen.count(), 2);
+        QTest::keyClicks(box->lineEdit(), "2017");
+        QTest::keyClick(box->lineEdit(), Qt::Key_Up);
+        ASSERT_EQ(chosen.count(), 3);
+        EXPECT_EQ(chosen.at(2).at(0).toInt(), 1);
+        EXPECT_EQ(chosenIndex(box), 1);
+        EXPECT_EQ(box->currentText(), QStringLiteral("二班"));
 
+        // The program's own choice and its list changes are no events of the user.
+        chooseItem(box, 0);
+        EXPECT_EQ(chosenIndex(box), 0);
+        EXPECT_EQ(box->currentText(), QStringLiteral("20170A"));
         removeAllItems(box);
         EXPECT_EQ(box->count(), 0);
         EXPECT_EQ(chosenIndex(box), -1);
+        EXPECT_TRUE(box->currentText().isEmpty());
         addItem(box, "again");
         EXPECT_EQ(chosenIndex(box), -1);
-        EXPECT_EQ(chosen.count(), 2);
+        EXPECT_EQ(chosen.count(), 3);
+    }
+}
+
+// What a user types into a list's field is never a choice: not when it equals an item, not when
+// the inline completion has filled one in, not when it matches nothing. Leaving the field shows
+// the chosen item again, so what the user sees is what the handlers read.
+TEST_F(ShellWindows, TypedTextNeverChoosesAndGivesWayToTheChosenItem) {
+    const std::vector<const char*> items = {"计算机1班", "计算机2班", "二班"};
+    struct Typing {
+        const char* name;
+        const char* typed;
+        const char* shownWhileTyping;
+    };
+    const Typing typings[] = {
+        {"an item's whole text", "二班", "二班"},
+        {"a prefix the completion fills in", "计算", "计算机1班"},
+        {"a prefix of the chosen item", "计算机2", "计算机2班"},
+        {"no item's text", "数学", "数学"},
+    };
+    enum class Finish { FocusOut, Return };
+    const struct {
+        const char* name;
+        QComboBox* box;
+        QWidget* elsewhere;
+    } lists[] = {
+        {"term list", mainWindow().termList, mainWindow().scheduleGrid},
+        {"class list", mainWindow().classList, mainWindow().scheduleGrid},
+        {"dialog class list", addMemberDialog().dialogClassList, addMemberDialog().memberNameBox},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        QComboBox* box = list.box;
+        for (const char* item : items) {
+            addItem(box, utf8ToText(item));
+        }
+        QWidget* window = box->window();
+        if (window == addMemberDialog().dialog) {
+            showDialogByClick();
+        } else {
+            hideAddMemberDialog();
+            window->activateWindow();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ChosenSpy chosen(box);
+        for (const int chosenBefore : {-1, 1}) {
+            for (const Typing& typing : typings) {
+                for (const Finish finish : {Finish::FocusOut, Finish::Return}) {
+                    SCOPED_TRACE(std::string(typing.name) +
+                                 (chosenBefore < 0 ? ", none chosen" : ", item 1 chosen") +
+                                 (finish == Finish::Return ? ", Return" : ", focus out"));
+                    chooseItem(box, chosenBefore);
+                    ASSERT_EQ(chosenIndex(box), chosenBefore);
+                    const QString chosenText =
+                        chosenBefore < 0 ? QString() : QString::fromUtf8(items[chosenBefore]);
+                    ASSERT_EQ(box->currentText(), chosenText);
+
+                    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+                    ASSERT_TRUE(box->lineEdit()->hasFocus());
+                    box->lineEdit()->selectAll();
+                    typeInto(box->lineEdit(), typing.typed);
+                    // The field shows the typed text, the completion filled in where it found one.
+                    EXPECT_EQ(box->lineEdit()->text(), QString::fromUtf8(typing.shownWhileTyping));
+
+                    if (finish == Finish::Return) {
+                        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+                    } else {
+                        QTest::mouseClick(list.elsewhere, Qt::LeftButton, {}, QPoint(30, 12));
+                        ASSERT_FALSE(box->lineEdit()->hasFocus());
+                    }
+                    EXPECT_EQ(chosen.count(), 0);
+                    EXPECT_EQ(chosenIndex(box), chosenBefore);
+                    EXPECT_EQ(box->currentText(), chosenText);
+                    EXPECT_EQ(box->count(), 3);
+                    chosen.clear();
+                }
+            }
+        }
+        removeAllItems(box);
     }
 }
 

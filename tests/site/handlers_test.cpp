@@ -554,7 +554,7 @@ TEST_F(SiteWindows, HandlersRunDuringTheEncodingChangeNothingAlreadyRead) {
         nestedRan = true;
         // Another member filled in, then the terms reloaded and the name box changed.
         setEditBoxText(addMemberDialog().memberNameBox, "Wang");
-        addMemberDialog().dialogClassList->setCurrentIndex(3);
+        chooseItem(addMemberDialog().dialogClassList, 3);
         fillInMember();
         loadTermList();
         setEditBoxText(addMemberDialog().memberNameBox, "Zhao");

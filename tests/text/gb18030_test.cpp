@@ -182,9 +182,15 @@ std::vector<std::string> decodingDifferences(std::uint32_t count, Build build) {
         const bool same =
             codecDecodes == iconvDecodes && (!codecDecodes || utf32(codePoint) == decoded);
         if (!same) {
-            differences.push_back("[" + hex(bytes) + "]: codec " +
-                                  (codecDecodes ? codePointName(codePoint) : "none") + ", iconv " +
-                                  (iconvDecodes ? hex(decoded) : "none"));
+            // Appended piece by piece: GCC 12 reports a false -Wrestrict for "literal" + string
+            // once inlined in the Release build.
+            std::string difference = "[";
+            difference += hex(bytes);
+            difference += "]: codec ";
+            difference += codecDecodes ? codePointName(codePoint) : "none";
+            difference += ", iconv ";
+            difference += iconvDecodes ? hex(decoded) : "none";
+            differences.push_back(difference);
         }
     }
     return differences;

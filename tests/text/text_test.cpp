@@ -338,7 +338,9 @@ TEST(PercentEncode, EveryByteKeptOrEncoded) {
     for (int value = 0; value < 256; ++value) {
         SCOPED_TRACE("byte " + std::to_string(value));
         const Text one(1, static_cast<char>(value));
-        const Text encoded = "%" + hex(one);
+        // Appended rather than "%" + ...: GCC 12 reports a false -Wrestrict there once inlined.
+        Text encoded(1, '%');
+        encoded += hex(one);
         const bool kept = keptBytes.find(static_cast<char>(value)) != std::string::npos;
         EXPECT_EQ(percentEncode(one, true, false), kept ? one : encoded);
         EXPECT_EQ(percentEncode(one, false, false), encoded);

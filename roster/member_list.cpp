@@ -1,0 +1,466 @@
+#include "roster/member_list.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "web/unicode.h"
+
+namespace tavolin {
+
+namespace {
+
+// --- Decoding a file ------------------------------------------------------------------------
+
+bool isWellFormedUtf8(std::string_view bytes) {
+    while (!bytes.empty()) {
+        char32_t codePoint = 0;
+        const std::size_t length = unicode::decodeUtf8(bytes, codePoint);
+        if (length == 0) return false;
+        bytes.remove_prefix(length);
+    }
+    return true;
+}
+
+std::u16string utf16Units(std::string_view bytes, bool littleEndian) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(
+            static_cast<char16_t>(littleEndian ? first | second << 8 : first << 8 | second));
+    }
+    return units;
+}
+
+// Program text holds no zero byte; a NUL in a file is no part of any name.
+Text withoutZeroBytes(Text text) {
+    std::erase(text, '\0');
+    return text;
+}
+
+// --- Cutting lines and fields -----------------------------------------------------------------
+
+// Text steps by character: a byte of 0x80 or above begins a two-byte one. Every byte that the
+// reader looks for below 0x40 (quote, comma, TAB, space, line breaks) is never the second byte
+// of a GBK or GB18030 character, so only the full-width forms need this.
+std::size_t characterLength(std::string_view text, std::size_t at) {
+    return static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size() ? 2 : 1;
+}
+
+constexpr std::string_view fullWidthSpace = "\xA1\xA1";  // "　"
+constexpr std::string_view fullWidthComma = "\xA3\xAC";  // "，"
+
+bool startsAt(std::string_view text, std::size_t at, std::string_view sought) {
+    return text.substr(at, sought.size()) == sought;
+}
+
+// The length of a blank (ASCII space, TAB or full-width space) at a character boundary, or 0.
+std::size_t blankAt(std::string_view text, std::size_t at) {
+    if (text[at] == ' ' || text[at] == '\t') return 1;
+    return startsAt(text, at, fullWidthSpace) ? fullWidthSpace.size() : 0;
+}
+
+std::size_t commaAt(std::string_view text, std::size_t at) {
+    if (text[at] == ',') return 1;
+    return startsAt(text, at, fullWidthComma) ? fullWidthComma.size() : 0;
+}
+
+std::size_t tabAt(std::string_view text, std::size_t at) {
+    return text[at] == '\t' ? 1 : 0;
+}
+
+bool isControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// Trims blanks at both ends and turns each run of TABs, line breaks and other control characters
+// inside into one space: a name goes into cells, lines of the slot inspector and workbook cells,
+// where none of them belongs. Spaces inside stay as written.
+Text cleanField(std::string_view field) {
+    Text cleaned;
+    cleaned.reserve(field.size());
+    bool inControlRun = false;
+    for (std::size_t at = 0; at < field.size();) {
+        if (isControl(field[at])) {
+            if (!inControlRun) cleaned += ' ';
+            inControlRun = true;
+            ++at;
+            continue;
+        }
+        inControlRun = false;
+        const std::size_t length = characterLength(field, at);
+        cleaned.append(field.substr(at, length));
+        at += length;
+    }
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool seen = false;
+    for (std::size_t at = 0; at < cleaned.size();) {
+        const std::size_t blank = blankAt(cleaned, at);
+        const std::size_t length = blank > 0 ? blank : characterLength(cleaned, at);
+        if (blank == 0) {
+            if (!seen) begin = at;
+            seen = true;
+            end = at + length;
+        }
+        at += length;
+    }
+    return seen ? cleaned.substr(begin, end - begin) : Text();
+}
+
+using SeparatorAt = std::size_t (*)(std::string_view, std::size_t);
+
+// The fields of one line (which holds line breaks only inside quotes), split at the separator;
+// once maxFields - 1 fields are cut, the rest of the line is the last field, separators and all.
+std::vector<Text> splitFields(std::string_view line, SeparatorAt separatorAt,
+                              std::size_t maxFields) {
+    std::vector<Text> fields;
+    std::size_t at = 0;
+    while (true) {
+        const bool last = fields.size() + 1 >= maxFields;
+        // Spaces before a quote still let it open a quoted field.
+        std::size_t start = at;
+        while (start < line.size() && line[start] != '\t' && blankAt(line, start) > 0)
+            start += blankAt(line, start);
+        Text raw;
+        if (start < line.size() && line[start] == '"' &&
+            line.find('"', start + 1) != std::string_view::npos) {
+            at = start + 1;
+            while (at < line.size()) {
+                if (line[at] == '"') {
+                    if (at + 1 < line.size() && line[at + 1] == '"') {
+                        raw += '"';
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                const std::size_t length = characterLength(line, at);
+                raw.append(line.substr(at, length));
+                at += length;
+            }
+        }
+        // Whatever follows a closing quote up to the separator belongs to the field too; an
+        // unquoted field runs to the separator.
+        std::size_t separator = 0;
+        std::size_t end = at;
+        while (end < line.size()) {
+            if (!last && (separator = separatorAt(line, end)) > 0) break;
+            end += characterLength(line, end);
+        }
+        raw.append(line.substr(at, end - at));
+        fields.push_back(std::move(raw));
+        if (end >= line.size()) break;
+        at = end + separator;
+        if (at >= line.size()) {
+            fields.emplace_back();
+            break;
+        }
+    }
+    return fields;
+}
+
+// Whether the line holds the separator outside quoted fields.
+bool holdsSeparator(std::string_view line, SeparatorAt separatorAt) {
+    return splitFields(line, separatorAt, std::string_view::npos).size() > 1;
+}
+
+// A spreadsheet's column headings, GBK.
+constexpr std::string_view nameHeading = "\xD0\xD5\xC3\xFB";   // 姓名
+constexpr std::string_view classHeading = "\xB0\xE0\xBC\xB6";  // 班级
+
+}  // namespace
+
+DecodedList decodeListFile(std::string_view bytes) {
+    DecodedList decoded;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        decoded.encoding = ListEncoding::Utf8;
+        decoded.text = withoutZeroBytes(utf8ToText(bytes.substr(3)));
+    } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        decoded.encoding = ListEncoding::Utf16;
+        decoded.text =
+            withoutZeroBytes(utf16ToText(utf16Units(bytes.substr(2), bytes[0] == '\xFF')));
+    } else if (bytes.find('\0') != std::string_view::npos && bytes.size() % 2 == 0) {
+        // UTF-16 without a mark: the zero bytes of its ASCII characters show which half of each
+        // unit is high.
+        std::size_t zerosAtOdd = 0;
+        std::size_t zerosAtEven = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\0') ++(i % 2 ? zerosAtOdd : zerosAtEven);
+        }
+        decoded.encoding = ListEncoding::Utf16;
+        decoded.text = withoutZeroBytes(utf16ToText(utf16Units(bytes, zerosAtOdd >= zerosAtEven)));
+    } else if (isWellFormedUtf8(bytes)) {
+        decoded.encoding = ListEncoding::Utf8;
+        decoded.text = withoutZeroBytes(utf8ToText(bytes));
+    } else {
+        decoded.encoding = ListEncoding::Gb18030;
+        decoded.text = withoutZeroBytes(Text(bytes));
+    }
+    return decoded;
+}
+
+ParsedList parseMemberList(const Text& text) {
+    ParsedList parsed;
+    const std::string_view all = text;
+    std::size_t at = 0;
+    int lineNumber = 1;
+    bool first = true;
+    const std::size_t lastQuote = all.rfind('"');
+    while (at < all.size()) {
+        // One line, whose quoted fields may run over line breaks.
+        const std::size_t start = at;
+        const int startLine = lineNumber;
+        bool inQuotes = false;
+        bool fieldStart = true;
+        std::size_t end = all.size();
+        while (at < all.size()) {
+            const char c = all[at];
+            if (inQuotes) {
+                if (c == '"') {
+                    if (at + 1 < all.size() && all[at + 1] == '"') {
+                        at += 2;
+                        continue;
+                    }
+                    inQuotes = false;
+                } else if (c == '\n' ||
+                           (c == '\r' && (at + 1 >= all.size() || all[at + 1] != '\n'))) {
+                    ++lineNumber;
+                }
+                at += characterLength(all, at);
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                end = at;
+                at += c == '\r' && at + 1 < all.size() && all[at + 1] == '\n' ? 2 : 1;
+                ++lineNumber;
+                break;
+            }
+            // A quote opens a quoted field only at the field's start and only when it is closed
+            // somewhere: a stray quote inside a name is a character of the name.
+            if (c == '"' && fieldStart && lastQuote != std::string_view::npos && lastQuote > at) {
+                inQuotes = true;
+                ++at;
+                continue;
+            }
+            const std::size_t separator =
+                std::max({blankAt(all, at), commaAt(all, at), tabAt(all, at)});
+            fieldStart = separator > 0;
+            at += separator > 0 ? separator : characterLength(all, at);
+        }
+        std::string_view line = all.substr(start, end - start);
+
+        std::vector<Text> fields;
+        if (holdsSeparator(line, tabAt)) {
+            fields = splitFields(line, tabAt, std::string_view::npos);
+        } else if (holdsSeparator(line, commaAt)) {
+            fields = splitFields(line, commaAt, std::string_view::npos);
+        } else {
+            // Blanks before the name are no empty name here.
+            while (!line.empty() && blankAt(line, 0) > 0) line.remove_prefix(blankAt(line, 0));
+            fields = splitFields(line, blankAt, 2);
+        }
+        ListedMember member;
+        member.lineNumber = startLine;
+        member.name = fields.empty() ? Text() : cleanField(fields[0]);
+        member.typedClass = fields.size() < 2 ? Text() : cleanField(fields[1]);
+        if (member.name.empty() && member.typedClass.empty()) continue;
+        if (first && member.name == nameHeading && member.typedClass == classHeading) {
+            parsed.headingSkipped = true;
+            first = false;
+            continue;
+        }
+        first = false;
+        parsed.members.push_back(std::move(member));
+    }
+    return parsed;
+}
+
+std::u16string looseClassKey(const Text& className) {
+    std::u16string key;
+    for (const char16_t unit : textToUtf16(className)) {
+        if (unit == u' ' || unit == u'\t' || unit == u'\u3000' || unit == u'\u00A0') continue;
+        if (unit >= u'\uFF01' && unit <= u'\uFF5E') {
+            key += static_cast<char16_t>(unit - 0xFEE0);
+        } else {
+            key += unit;
+        }
+    }
+    return key;
+}
+
+ClassIndex::ClassIndex(const TextList& classNames) {
+    for (const Text& name : classNames) {
+        if (name.empty() || exact_.contains(name)) continue;
+        exact_.emplace(name, entries_.size());
+        entries_.push_back({name, looseClassKey(name)});
+        loose_[entries_.back().loose].push_back(entries_.size() - 1);
+    }
+}
+
+ClassMatch ClassIndex::match(const Text& typedClass) const {
+    ClassMatch match;
+    if (typedClass.empty()) return match;
+    if (const auto exact = exact_.find(typedClass); exact != exact_.end()) {
+        match.kind = ClassMatchKind::Exact;
+        match.className = typedClass;
+        return match;
+    }
+    const std::u16string key = looseClassKey(typedClass);
+    if (key.empty()) return match;
+    if (const auto loose = loose_.find(key); loose != loose_.end()) {
+        if (loose->second.size() == 1) {
+            match.kind = ClassMatchKind::Loose;
+            match.className = entries_[loose->second.front()].name;
+        } else {
+            match.kind = ClassMatchKind::Ambiguous;
+            for (const std::size_t entry : loose->second)
+                match.candidates.push_back(entries_[entry].name);
+        }
+        return match;
+    }
+    match.kind = ClassMatchKind::Unknown;
+    for (const Entry& entry : entries_) {
+        if (match.candidates.size() >= maxSuggestions) break;
+        if (entry.loose.empty()) continue;
+        if (entry.loose.find(key) != std::u16string::npos ||
+            key.find(entry.loose) != std::u16string::npos) {
+            match.candidates.push_back(entry.name);
+        }
+    }
+    return match;
+}
+
+namespace {
+
+bool classMatched(const ClassMatch& match) {
+    return match.kind == ClassMatchKind::Exact || match.kind == ClassMatchKind::Loose;
+}
+
+std::string memberKey(const Text& name, const Text& className) {
+    // Program text holds no zero byte, so the pair cannot run together.
+    std::string key = name;
+    key += '\0';
+    key += className;
+    return key;
+}
+
+std::string joinedNames(const TextList& names) {
+    std::string joined;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) joined += "、";
+        joined += textToUtf8(names[i]);
+    }
+    return joined;
+}
+
+}  // namespace
+
+void markRepeats(BatchList& list, const Roster& roster, const Text& termCode) {
+    std::unordered_set<std::string> inRoster;
+    for (const RosterMember& member : roster.members()) {
+        if (member.termCode != termCode) continue;
+        if (member.state == MemberState::Filled || member.state == MemberState::InProgress)
+            inRoster.insert(memberKey(member.name, member.className));
+    }
+    std::unordered_map<std::string, int> firstLine;
+    for (BatchLine& line : list.lines) {
+        line.repeatOfLine = 0;
+        line.alreadyInRoster = false;
+        if (line.dropped || line.member.name.empty() || !classMatched(line.match)) continue;
+        const std::string key = memberKey(line.member.name, line.match.className);
+        line.alreadyInRoster = inRoster.contains(key);
+        const auto [earlier, isFirst] = firstLine.emplace(key, line.member.lineNumber);
+        if (!isFirst) line.repeatOfLine = earlier->second;
+    }
+}
+
+BatchList prepareBatch(const Text& listText, const ClassIndex& classes, const Roster& roster,
+                       const Text& termCode) {
+    ParsedList parsed = parseMemberList(listText);
+    BatchList list;
+    list.headingSkipped = parsed.headingSkipped;
+    list.lines.reserve(parsed.members.size());
+    for (ListedMember& member : parsed.members) {
+        BatchLine line;
+        line.match = classes.match(member.typedClass);
+        line.member = std::move(member);
+        list.lines.push_back(std::move(line));
+    }
+    markRepeats(list, roster, termCode);
+    return list;
+}
+
+void correctLine(BatchList& list, std::size_t index, Text name, Text typedClass,
+                 const ClassIndex& classes, const Roster& roster, const Text& termCode) {
+    if (index >= list.lines.size()) return;
+    BatchLine& line = list.lines[index];
+    line.member.name = cleanField(name);
+    line.member.typedClass = cleanField(typedClass);
+    line.match = classes.match(line.member.typedClass);
+    markRepeats(list, roster, termCode);
+}
+
+LineProblem lineProblem(const BatchLine& line) {
+    if (line.dropped) return LineProblem::None;
+    if (line.member.name.empty()) return LineProblem::NoName;
+    switch (line.match.kind) {
+        case ClassMatchKind::Missing:
+            return LineProblem::NoClass;
+        case ClassMatchKind::Unknown:
+            return LineProblem::UnknownClass;
+        case ClassMatchKind::Ambiguous:
+            return LineProblem::AmbiguousClass;
+        case ClassMatchKind::Exact:
+        case ClassMatchKind::Loose:
+            break;
+    }
+    if (line.repeatOfLine != 0 || line.alreadyInRoster) return LineProblem::Repeated;
+    return LineProblem::None;
+}
+
+std::string lineProblemText(const BatchLine& line) {
+    const std::string typed = textToUtf8(line.member.typedClass);
+    switch (lineProblem(line)) {
+        case LineProblem::None:
+            return {};
+        case LineProblem::NoName:
+            return "缺少姓名";
+        case LineProblem::NoClass:
+            return "缺少班级";
+        case LineProblem::UnknownClass:
+            if (line.match.candidates.empty()) return "本学期没有班级“" + typed + "”";
+            return "本学期没有班级“" + typed + "”，可能是：" + joinedNames(line.match.candidates);
+        case LineProblem::AmbiguousClass:
+            return "班级“" + typed + "”不唯一：" + joinedNames(line.match.candidates);
+        case LineProblem::Repeated:
+            if (line.repeatOfLine != 0)
+                return "与第 " + std::to_string(line.repeatOfLine) + " 行重复";
+            return "已在成员名单中";
+    }
+    return {};
+}
+
+bool blocksBatch(const BatchLine& line) {
+    const LineProblem problem = lineProblem(line);
+    return problem != LineProblem::None && problem != LineProblem::Repeated;
+}
+
+bool fillsMember(const BatchLine& line) {
+    if (line.dropped) return false;
+    const LineProblem problem = lineProblem(line);
+    return problem == LineProblem::None || (problem == LineProblem::Repeated && line.keepRepeat);
+}
+
+std::vector<std::size_t> blockingLines(const BatchList& list) {
+    std::vector<std::size_t> blocking;
+    for (std::size_t i = 0; i < list.lines.size(); ++i) {
+        if (blocksBatch(list.lines[i])) blocking.push_back(i);
+    }
+    return blocking;
+}
+
+}  // namespace tavolin

@@ -1,0 +1,262 @@
+// Reading a list of members (pasted or from a file in any of its encodings), matching the
+// classes against a term's class list, and the lines flagged before anything is fetched.
+
+#include "roster/member_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sample-site/sample_site.h"
+
+namespace tavolin {
+namespace {
+
+Text gbk(const char* utf8) {
+    return utf8ToText(utf8);
+}
+
+struct Row {
+    int line;
+    const char* name;
+    const char* typedClass;
+};
+
+void expectMembers(const ParsedList& parsed, const std::vector<Row>& rows) {
+    ASSERT_EQ(parsed.members.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("member " + std::to_string(i));
+        EXPECT_EQ(parsed.members[i].lineNumber, rows[i].line);
+        EXPECT_EQ(textToUtf8(parsed.members[i].name), rows[i].name);
+        EXPECT_EQ(textToUtf8(parsed.members[i].typedClass), rows[i].typedClass);
+    }
+}
+
+TEST(MemberListParse, SeparatorsQuotesAndOddLines) {
+    struct Case {
+        const char* label;
+        const char* text;  // UTF-8, made program text
+        std::vector<Row> members;
+    };
+    const std::vector<Case> cases = {
+        {"spreadsheet rows, CR LF",
+         "张三\t计算机1701班\r\n李四\t英语 口译1701班\r\n",
+         {{1, "张三", "计算机1701班"}, {2, "李四", "英语 口译1701班"}}},
+        {"TAB wins over commas and spaces", "欧阳 明\t数学,1班", {{1, "欧阳 明", "数学,1班"}}},
+        {"comma, full-width comma, blanks around",
+         "张三, 计算机1701班\n 李四 ，软件工程1701班 ",
+         {{1, "张三", "计算机1701班"}, {2, "李四", "软件工程1701班"}}},
+        {"spaces: the first word is the name",
+         "张三 英语 口译1701班\n李四\u3000\u3000计算机1701班\n  王五   计算机1702班",
+         {{1, "张三", "英语 口译1701班"},
+          {2, "李四", "计算机1701班"},
+          {3, "王五", "计算机1702班"}}},
+        {"empty lines and blank lines skipped, numbers kept",
+         "\n\n张三\t1班\n \t \n\r\n\t\n李四\t2班\n\n",
+         {{3, "张三", "1班"}, {7, "李四", "2班"}}},
+        {"a name alone; a class alone",
+         "张三\n\t1班\n李四\t",
+         {{1, "张三", ""}, {2, "", "1班"}, {3, "李四", ""}}},
+        {"columns after the second ignored",
+         "张三,1班,备注,\n李四\t2班\t\t13800000000",
+         {{1, "张三", "1班"}, {2, "李四", "2班"}}},
+        {"quoted cells with a TAB, a line break and a quote",
+         "\"张\t三\"\t1班\n\"李\r\n四\"\t\"2\"\"班\"\n王五\t3班",
+         {{1, "张 三", "1班"}, {2, "李 四", "2\"班"}, {4, "王五", "3班"}}},
+        {"a quote inside a name is a character",
+         "O\"Neil\t1班\n张\"三 2班",
+         {{1, "O\"Neil", "1班"}, {2, "张\"三", "2班"}}},
+        {"an unclosed quote stays a character", "\"张三\t1班", {{1, "\"张三", "1班"}}},
+        {"lone CR line ends", "张三\t1班\r李四\t2班", {{1, "张三", "1班"}, {2, "李四", "2班"}}},
+        // 埃珸 is B0A3 AC40: "，" (A3AC) across its characters; 啊、 is B0A1 A1A2: "　" (A1A1).
+        {"no full-width comma or space across two characters",
+         "埃珸 1班\n张啊、 2班",
+         {{1, "埃珸", "1班"}, {2, "张啊、", "2班"}}},
+        {"characters outside GBK", "𪚥明\t计算机𠀀班", {{1, "𪚥明", "计算机𠀀班"}}},
+        {"heading row of a spreadsheet", "姓名\t班级\n张三\t1班", {{2, "张三", "1班"}}},
+        {"a heading only on the first line",
+         "张三\t1班\n姓名\t班级",
+         {{1, "张三", "1班"}, {2, "姓名", "班级"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        expectMembers(parseMemberList(gbk(c.text)), c.members);
+    }
+    EXPECT_TRUE(parseMemberList(gbk("姓名,班级\n张三,1班")).headingSkipped);
+    EXPECT_FALSE(parseMemberList(gbk("张三,1班")).headingSkipped);
+}
+
+TEST(MemberListParse, TenThousandLines) {
+    std::string utf8;
+    for (int i = 1; i <= 10000; ++i)
+        utf8 += "成员" + std::to_string(i) + "\t计算机170" + std::to_string(i % 3 + 1) + "班\r\n";
+    const ParsedList parsed = parseMemberList(gbk(utf8.c_str()));
+    ASSERT_EQ(parsed.members.size(), 10000u);
+    EXPECT_EQ(parsed.members.back().lineNumber, 10000);
+    EXPECT_EQ(parsed.members.back().name, gbk("成员10000"));
+    EXPECT_EQ(parsed.members.back().typedClass, gbk("计算机1702班"));
+}
+
+std::string utf16(const std::u16string& units, bool littleEndian, bool mark) {
+    std::string bytes;
+    if (mark) bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : units) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    }
+    return bytes;
+}
+
+TEST(MemberListFile, EveryEncodingReadsToTheSameText) {
+    const std::string utf8 = "张三\t计算机1701班\r\n李四,𪚥班\r\n";
+    const Text expected = gbk(utf8.c_str());
+    const std::u16string units = textToUtf16(expected);
+    struct Case {
+        const char* label;
+        std::string bytes;
+        ListEncoding encoding;
+    };
+    const Case cases[] = {
+        {"UTF-8", utf8, ListEncoding::Utf8},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8, ListEncoding::Utf8},
+        {"GB18030", expected, ListEncoding::Gb18030},
+        {"UTF-16LE with BOM", utf16(units, true, true), ListEncoding::Utf16},
+        {"UTF-16BE with BOM", utf16(units, false, true), ListEncoding::Utf16},
+        {"UTF-16LE without BOM", utf16(units, true, false), ListEncoding::Utf16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const DecodedList decoded = decodeListFile(c.bytes);
+        EXPECT_EQ(decoded.encoding, c.encoding);
+        EXPECT_EQ(decoded.text, expected);
+    }
+    // GBK text that is ASCII but for one character, and a stray zero byte.
+    const DecodedList mixed = decodeListFile(std::string("a\xD5\xC5,b\0c", 7));
+    EXPECT_EQ(mixed.text, "a\xD5\xC5,bc");
+}
+
+TEST(ClassMatching, ExactLooseAmbiguousUnknown) {
+    const TextList classes = {gbk("计算机1701班"), gbk("英语 口译1701班"), gbk("电子信息1701-2班"),
+                              gbk("软件(1)班"),    gbk("数学 1班"),        gbk("数学1班 "),
+                              gbk("计算机1702班"), gbk("UI设计1701班")};
+    const ClassIndex index(classes);
+    struct Case {
+        const char* label;
+        const char* typed;
+        ClassMatchKind kind;
+        const char* className;
+        std::vector<const char*> candidates;
+    };
+    const std::vector<Case> cases = {
+        {"exact", "计算机1701班", ClassMatchKind::Exact, "计算机1701班", {}},
+        {"exact with its space", "英语 口译1701班", ClassMatchKind::Exact, "英语 口译1701班", {}},
+        {"spaces left out", "英语口译1701班", ClassMatchKind::Loose, "英语 口译1701班", {}},
+        {"full-width space and digits",
+         "英语　口译１７０１班",
+         ClassMatchKind::Loose,
+         "英语 口译1701班",
+         {}},
+        {"full-width hyphen and brackets", "软件（1）班", ClassMatchKind::Loose, "软件(1)班", {}},
+        {"full-width minus", "电子信息1701－2班", ClassMatchKind::Loose, "电子信息1701-2班", {}},
+        {"same but for spaces twice",
+         "数学1班",
+         ClassMatchKind::Ambiguous,
+         "",
+         {"数学 1班", "数学1班 "}},
+        {"unknown, with the classes that contain it",
+         "1701班",
+         ClassMatchKind::Unknown,
+         "",
+         {"计算机1701班", "英语 口译1701班", "UI设计1701班"}},
+        {"unknown, nothing like it", "化学9班", ClassMatchKind::Unknown, "", {}},
+        {"missing", "", ClassMatchKind::Missing, "", {}},
+        {"case is not ignored", "ui设计1701班", ClassMatchKind::Unknown, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ClassMatch match = index.match(gbk(c.typed));
+        EXPECT_EQ(match.kind, c.kind);
+        EXPECT_EQ(textToUtf8(match.className), c.className);
+        std::vector<std::string> candidates;
+        for (const Text& candidate : match.candidates) candidates.push_back(textToUtf8(candidate));
+        EXPECT_EQ(candidates, std::vector<std::string>(c.candidates.begin(), c.candidates.end()));
+    }
+}
+
+TEST(ClassMatching, AClassOfAnotherTermIsUnknown) {
+    TextList names;
+    for (const SampleClass& sampleClass : sampleTerms()[2].classes)
+        names.push_back(sampleClass.name);
+    const ClassIndex term20170A(names);
+    const Text otherTerms = sampleTerms()[3].classes[0].name;  // 计算机1601班
+    EXPECT_EQ(term20170A.match(otherTerms).kind, ClassMatchKind::Unknown);
+    EXPECT_EQ(term20170A.match(names[4]).kind, ClassMatchKind::Exact);
+}
+
+TEST(BatchList, RepeatsProblemsAndCorrections) {
+    const ClassIndex classes(
+        {gbk("计算机1701班"), gbk("计算机1702班"), gbk("数学 1班"), gbk("数学1班 ")});
+    Roster roster;
+    roster.add(gbk("赵六"), gbk("计算机1702班"), "20170A", gbk("第一学期"));
+    roster.add(gbk("钱七"), gbk("计算机1702班"), "20160B", gbk("另一学期"));
+
+    const Text list =
+        gbk("张三\t计算机1701班\n"    // 1
+            "张三\t计算机1702班\n"    // 2 same name, other class: another member
+            "张三\t计算机 1701班\n"   // 3 the member of line 1 again
+            "李四\n"                  // 4 no class
+            "\t计算机1701班\n"        // 5 no name
+            "王五\t数学1班\n"         // 6 ambiguous
+            "孙八\t化学1班\n"         // 7 unknown
+            "赵六\t计算机1702班\n"    // 8 in the roster already
+            "钱七\t计算机1702班\n");  // 9 in the roster for another term only
+    BatchList batch = prepareBatch(list, classes, roster, "20170A");
+    ASSERT_EQ(batch.lines.size(), 9u);
+    struct Expect {
+        LineProblem problem;
+        const char* text;
+        bool fills;
+    };
+    const Expect expected[] = {
+        {LineProblem::None, "", true},
+        {LineProblem::None, "", true},
+        {LineProblem::Repeated, "与第 1 行重复", false},
+        {LineProblem::NoClass, "缺少班级", false},
+        {LineProblem::NoName, "缺少姓名", false},
+        {LineProblem::AmbiguousClass, "班级“数学1班”不唯一：数学 1班、数学1班 ", false},
+        {LineProblem::UnknownClass, "本学期没有班级“化学1班”", false},
+        {LineProblem::Repeated, "已在成员名单中", false},
+        {LineProblem::None, "", true},
+    };
+    for (std::size_t i = 0; i < batch.lines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        EXPECT_EQ(lineProblem(batch.lines[i]), expected[i].problem);
+        EXPECT_EQ(lineProblemText(batch.lines[i]), expected[i].text);
+        EXPECT_EQ(fillsMember(batch.lines[i]), expected[i].fills);
+    }
+    EXPECT_EQ(blockingLines(batch), (std::vector<std::size_t>{3, 4, 5, 6}));
+
+    // The user keeps the repeat, drops two lines and corrects two.
+    batch.lines[2].keepRepeat = true;
+    batch.lines[3].dropped = true;
+    batch.lines[4].dropped = true;
+    correctLine(batch, 5, gbk(" 王五 "), gbk("数学 1班"), classes, roster, "20170A");
+    correctLine(batch, 6, gbk("孙八"), gbk("计算机1701班"), classes, roster, "20170A");
+    EXPECT_TRUE(blockingLines(batch).empty());
+    EXPECT_TRUE(fillsMember(batch.lines[2]));
+    EXPECT_EQ(batch.lines[5].member.name, gbk("王五"));
+    EXPECT_EQ(batch.lines[5].match.kind, ClassMatchKind::Exact);
+    EXPECT_FALSE(fillsMember(batch.lines[3]));
+
+    // Correcting the first line makes the third the first of its member.
+    correctLine(batch, 0, gbk("张三"), gbk("计算机1702班"), classes, roster, "20170A");
+    EXPECT_EQ(batch.lines[0].repeatOfLine, 0);
+    EXPECT_EQ(batch.lines[1].repeatOfLine, 1);
+    EXPECT_EQ(batch.lines[2].repeatOfLine, 0);
+}
+
+}  // namespace
+}  // namespace tavolin

@@ -45,8 +45,9 @@ public:
     BatchEngine(const BatchEngine&) = delete;
     BatchEngine& operator=(const BatchEngine&) = delete;
 
-    // Called on the user-interface thread after each applied member (with its id), and once
-    // after the last one. Not called for what cancel() does.
+    // Called on the user-interface thread after each member's turn (with its id, also for a
+    // member removed from the roster meanwhile), and once after the last one. Taken over by
+    // start(); not called for what cancel() does.
     std::function<void(int memberId)> onMemberApplied;
     std::function<void()> onFinished;
 

@@ -41,11 +41,21 @@ Text withoutZeroBytes(Text text) {
 
 // --- Cutting lines and fields -----------------------------------------------------------------
 
+bool isControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
 // Text steps by character: a byte of 0x80 or above begins a two-byte one. Every byte that the
 // reader looks for below 0x40 (quote, comma, TAB, space, line breaks) is never the second byte
-// of a GBK or GB18030 character, so only the full-width forms need this.
+// of a GBK or GB18030 character, so only the full-width forms need this. A damaged file may hold
+// a lead byte right before a line break or a TAB: that byte stands alone, so the break still
+// ends the line and the TAB still separates.
 std::size_t characterLength(std::string_view text, std::size_t at) {
-    return static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size() ? 2 : 1;
+    return static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size() &&
+                   !isControl(text[at + 1])
+               ? 2
+               : 1;
 }
 
 constexpr std::string_view fullWidthSpace = "\xA1\xA1";  // "　"
@@ -68,11 +78,6 @@ std::size_t commaAt(std::string_view text, std::size_t at) {
 
 std::size_t tabAt(std::string_view text, std::size_t at) {
     return text[at] == '\t' ? 1 : 0;
-}
-
-bool isControl(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
 }
 
 // Trims blanks at both ends and turns each run of TABs, line breaks and other control characters
@@ -246,10 +251,19 @@ ParsedList parseMemberList(const Text& text) {
                 ++at;
                 continue;
             }
-            const std::size_t separator =
-                std::max({blankAt(all, at), commaAt(all, at), tabAt(all, at)});
-            fieldStart = separator > 0;
-            at += separator > 0 ? separator : characterLength(all, at);
+            // A field begins after a TAB or a comma, blanks before its quote allowed; a quote
+            // after a space inside a name ("张 \"小\" 三") is a character.
+            const std::size_t separator = std::max(commaAt(all, at), tabAt(all, at));
+            const std::size_t blank = blankAt(all, at);
+            if (separator > 0) {
+                fieldStart = true;
+                at += separator;
+            } else if (blank > 0) {
+                at += blank;
+            } else {
+                fieldStart = false;
+                at += characterLength(all, at);
+            }
         }
         std::string_view line = all.substr(start, end - start);
 

@@ -10,6 +10,10 @@ const char* const dayNames[dayCount] = {"周一", "周二", "周三", "周四", 
 const char* const blockNames[periodBlockCount] = {"第1、2节", "第3、4节", "第5、6节", "第7、8节",
                                                   "晚上"};
 
+bool isBodySlot(int row, int column) {
+    return row >= 1 && row <= dayCount && column >= 1 && column <= periodBlockCount;
+}
+
 template <typename Members>
 auto* findIn(Members& members, int id) {
     // Ids grow with every member added and members are only ever appended, so the roster is
@@ -221,6 +225,7 @@ bool Roster::holdsTextBeyondClassView(const TableCells& grid) const {
 }
 
 Text Roster::slotInspectorText(int row, int column, const TableCells& grid) const {
+    if (!isBodySlot(row, column)) return {};
     const Text text = grid.cellText(row, column);
     const CellRecord& cell = record(row, column);
     if (cell.members.empty() ? !text.empty() : text != cell.expected) return text;
@@ -240,6 +245,7 @@ int Roster::freeSlotCount(int id) const {
 
 std::vector<int> Roster::freeMembersAt(int row, int column) const {
     std::vector<int> ids;
+    if (!isBodySlot(row, column)) return ids;
     for (const RosterMember& member : members_) {
         if (member.state != MemberState::Filled) continue;
         if (std::find(member.cells.begin(), member.cells.end(), SlotPosition{row, column}) !=
@@ -251,8 +257,7 @@ std::vector<int> Roster::freeMembersAt(int row, int column) const {
 }
 
 std::string slotName(SlotPosition slot) {
-    if (slot.row < 1 || slot.row > dayCount || slot.column < 1 || slot.column > periodBlockCount)
-        return {};
+    if (!isBodySlot(slot.row, slot.column)) return {};
     return std::string(dayNames[slot.row - 1]) + " " + blockNames[slot.column - 1];
 }
 

@@ -103,7 +103,8 @@ public:
 
     // The slot inspector's text (program text): "N 人空闲" and the names of the members in the
     // cell, one per line, when the cell holds its expected text; the cell's own text when it was
-    // edited by hand or holds no name but other text; "0 人空闲" for an empty cell.
+    // edited by hand or holds no name but other text; "0 人空闲" for an empty cell. Empty for a
+    // cell outside the body.
     Text slotInspectorText(int row, int column, const TableCells& grid) const;
 
     // Number of free slots of a filled member (0 for any other).

@@ -4,8 +4,8 @@
 #
 #   bash scripts/fuzz.sh [SECONDS [TARGET...]]
 #
-# SECONDS is the time of EACH target (default 120: the five targets take 10 minutes in all).
-# TARGETs are a choice among: text encoding cookies headers pages (default: all of them).
+# SECONDS is the time of EACH target (default 120: the six targets take 12 minutes in all).
+# TARGETs are a choice among: text encoding cookies headers pages memberlist (default: all).
 # Every run starts from a fresh copy of the initial inputs (the sample site's pages, generated,
 # and fuzz/corpus/<target>/) in build/fuzz/run/<target>/corpus, so nothing committed changes.
 # A crash or a broken property leaves its input in build/fuzz/run/<target>/findings/ and makes the
@@ -16,13 +16,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-120}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(text encoding cookies headers pages)
+((${#targets[@]})) || targets=(text encoding cookies headers pages memberlist)
 if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: $0 [SECONDS-PER-TARGET [TARGET...]]" >&2
   exit 2
 fi
 
-declare -A maxLength=([text]=8192 [encoding]=8192 [cookies]=4096 [headers]=16384 [pages]=65536)
+declare -A maxLength=([text]=8192 [encoding]=8192 [cookies]=4096 [headers]=16384 [pages]=65536
+                   [memberlist]=16384)
 for target in "${targets[@]}"; do
   if [[ -z ${maxLength[$target]:-} ]]; then
     echo "unknown fuzz target: $target (known: ${!maxLength[*]})" >&2

@@ -67,6 +67,9 @@ TEST(MemberListParse, SeparatorsQuotesAndOddLines) {
         {"a quote inside a name is a character",
          "O\"Neil\t1班\n张\"三 2班",
          {{1, "O\"Neil", "1班"}, {2, "张\"三", "2班"}}},
+        {"a quote after a space inside a name opens nothing",
+         "张 \"小\t1班\n李四\t\"2班\"",
+         {{1, "张 \"小", "1班"}, {2, "李四", "2班"}}},
         {"an unclosed quote stays a character", "\"张三\t1班", {{1, "\"张三", "1班"}}},
         {"lone CR line ends", "张三\t1班\r李四\t2班", {{1, "张三", "1班"}, {2, "李四", "2班"}}},
         // 埃珸 is B0A3 AC40: "，" (A3AC) across its characters; 啊、 is B0A1 A1A2: "　" (A1A1).
@@ -85,6 +88,17 @@ TEST(MemberListParse, SeparatorsQuotesAndOddLines) {
     }
     EXPECT_TRUE(parseMemberList(gbk("姓名,班级\n张三,1班")).headingSkipped);
     EXPECT_FALSE(parseMemberList(gbk("张三,1班")).headingSkipped);
+}
+
+TEST(MemberListParse, ALeadByteBeforeALineBreakOrATabStandsAlone) {
+    // A damaged GBK file: a character cut short at the end of a line or before a TAB.
+    const ParsedList parsed = parseMemberList("ab\x81\nc\x81\t1\xB0\r\nd\t2");
+    ASSERT_EQ(parsed.members.size(), 3u);
+    EXPECT_EQ(parsed.members[0].name, "ab\x81");
+    EXPECT_EQ(parsed.members[0].typedClass, "");
+    EXPECT_EQ(parsed.members[1].name, "c\x81");
+    EXPECT_EQ(parsed.members[1].typedClass, "1\xB0");
+    EXPECT_EQ(parsed.members[2].lineNumber, 3);
 }
 
 TEST(MemberListParse, TenThousandLines) {

@@ -253,6 +253,8 @@ TEST(RosterInspector, NamesFromTheRosterOrTheCellAsItIs) {
         {"edited by hand", {1, 2}, "欧阳-明-王五"},
         {"text but no member", {2, 1}, "开会"},
         {"empty", {3, 3}, "0 人空闲"},
+        {"a header cell", {0, 1}, ""},
+        {"past the last block", {1, 6}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

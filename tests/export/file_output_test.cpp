@@ -66,6 +66,11 @@ TEST(WriteFileWhole, FailuresLeaveTheOldFileAndNoTemporaryFile) {
          }},
         {"the folder does not exist", "文件夹不存在",
          [](const std::filesystem::path& folder) { return folder / "missing" / "x.xls"; }},
+        {"the folder is a file", "文件夹不存在",
+         [](const std::filesystem::path& folder) {
+             writeFileBytes(folder / "plain", oldBytes);
+             return folder / "plain" / "x.xls";
+         }},
         {"the path ends in a separator", "该路径是一个文件夹",
          [](const std::filesystem::path& folder) { return folder / ""; }},
     };

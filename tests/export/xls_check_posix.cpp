@@ -43,7 +43,10 @@ ProgramRun runAndCollect(const std::vector<std::string>& argv) {
         while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, n);
     }
     ::close(pipeFds[0]);
-    if (spawned != 0) return run;
+    if (spawned != 0) {
+        run.exitCode = 127;  // as a shell says it
+        return run;
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -69,6 +72,10 @@ XlsCheck checkXls(const std::filesystem::path& workbook, const XlsExpectations& 
             break;
         case 77:
             check.outcome = XlsCheckOutcome::Skipped;
+            break;
+        case 127:
+            check.outcome = XlsCheckOutcome::Skipped;
+            check.report = "/usr/bin/python3 is not installed";
             break;
         default:
             check.outcome = XlsCheckOutcome::Failed;

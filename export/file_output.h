@@ -10,20 +10,23 @@ namespace tavolin {
 
 struct FileWriteResult {
     bool ok = false;
-    int errorNumber = 0;  // errno of the step that failed
-    std::string reason;   // UTF-8, for the user: what went wrong, in Chinese
+    // The system's code of the step that failed: errno, or on Windows GetLastError's.
+    int errorNumber = 0;
+    std::string reason;  // UTF-8, for the user: what went wrong, in Chinese
 };
 
 // Writes `bytes` to a new temporary file in the target's folder, flushes it to the disk and
-// renames it over the target. A symbolic link (or a chain of them) is followed: the file it names
-// is the target, and the link stays. A target whose mode has no write bit is refused ("文件为只读")
-// whoever runs the program. On failure the temporary file is removed and an existing target is
-// left untouched. A new file gets the usual permissions (0666 less the umask); a replaced file
-// keeps the permissions it had.
+// puts it in the target's place in one step. A symbolic link (or a chain of them) is followed:
+// the file it names is the target, and the link stays. A target marked read-only is refused
+// ("文件为只读") whoever runs the program: by its mode bits (no write bit), on Windows by its
+// attribute. On failure the temporary file is removed and an existing target is left untouched.
+// A replaced file keeps its permissions (on Windows its attributes and security); a new file gets
+// the usual ones (0666 less the umask; on Windows those of the folder).
 FileWriteResult writeFileWhole(const std::filesystem::path& target,
                                std::span<const std::uint8_t> bytes);
 
-// The user's explanation of an errno value from writing a file.
+// The user's explanation of a system error code from writing a file (errno; on Windows a
+// GetLastError code).
 std::string fileErrorReason(int errorNumber);
 
 }  // namespace tavolin

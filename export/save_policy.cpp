@@ -32,7 +32,10 @@ std::filesystem::path workbookFileName(const std::filesystem::path& chosen) {
     const std::size_t last = name.find_last_not_of(static_cast<Native::value_type>('.'));
     if (last != Native::npos) name.erase(last + 1);
     if (!endsWithSuffixIgnoringCase(name, suffix)) name += suffix;
-    return chosen.parent_path() / name;
+    // Only the name changes: the folder stays as typed, separators included.
+    std::filesystem::path fileName = chosen;
+    fileName.replace_filename(name);
+    return fileName;
 }
 
 std::string displayPath(const std::filesystem::path& path) {

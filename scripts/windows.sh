@@ -18,6 +18,7 @@ packages=(
   wine wine64 fonts-wine
   xvfb xauth fonts-noto-cjk locales
   cmake ninja-build googletest dpkg-dev
+  python3-xlrd  # the build machine reads the workbooks that the Windows tests write
 )
 # Source packages, unpacked under $sources/<name> (a link to the versioned folder).
 source_packages=(cpp-httplib benchmark)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "web/ascii_case.h"
@@ -92,9 +93,17 @@ public:
             }
         }
 #endif
+#if defined(__GLIBC__)
         const void* hit = memmem(data + at, text.size() - at, sought_.data(), size);
         return hit == nullptr ? std::string_view::npos
                               : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+#else
+        // memmem is the GNU C library's; elsewhere the standard library's searcher does the work.
+        const char* end = data + text.size();
+        const char* hit = std::search(
+            data + at, end, std::boyer_moore_horspool_searcher(sought_.begin(), sought_.end()));
+        return hit == end ? std::string_view::npos : static_cast<std::size_t>(hit - data);
+#endif
     }
 
 private:

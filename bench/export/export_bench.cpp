@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "export/excel_model.h"
@@ -81,13 +81,19 @@ void WorkbookBytes(benchmark::State& state) {
 }
 
 void SaveAs(benchmark::State& state) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tavolin-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    std::filesystem::path folder;
+    for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() /
+            ("tavolin-bench-" + std::to_string(std::random_device{}() % 1000000));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) folder = candidate;
+    }
+    if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::filesystem::path target = std::filesystem::path(pattern) / "空闲表.xls";
+    const std::filesystem::path target = folder / u8"空闲表.xls";
     const std::vector<TextList> rows = memberTable();
     for (auto _ : state) {
         excel::Workbook workbook;
@@ -95,7 +101,7 @@ void SaveAs(benchmark::State& state) {
         const excel::SaveOutcome outcome = workbook.SaveAs(target, excel::xlExcel8);
         if (!outcome.ok) state.SkipWithError(outcome.reason.c_str());
     }
-    std::filesystem::remove_all(pattern);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,22 +1,25 @@
 // The workbook writer: each record writer against its exact bytes, the container's layout, the
-// shared-string table's CONTINUE records, and whole files read back by xlrd.
+// shared-string table's CONTINUE records, whole files read back by xlrd and a spreadsheet
+// program, and the same bytes on every platform.
 
 #include "export/biff8_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "export/compound_file.h"
+#include "export/file_output.h"
 #include "export/sheet_layout.h"
 #include "test_support.h"
-#include "xls_reader.h"
+#include "xls_check.h"
 
 namespace tavolin::xls {
 namespace {
 
 using testing::hexBytes;
-using testing::readXls;
 using testing::TempFolder;
 using testing::toHex;
 
@@ -350,57 +353,45 @@ SheetData formattedSheet(const std::vector<std::vector<std::u16string>>& grid) {
     return sheet.sheetData();
 }
 
+// The checks of the save's table: every cell centred at the bottom, wrapped and framed by thin
+// lines, the columns and rows of the layout.
+testing::XlsExpectations formattedTableExpectations(
+    const std::vector<std::vector<std::u16string>>& grid) {
+    testing::XlsExpectations expected;
+    expected.noWarnings().sheetCount(1).sheetName(u"Sheet1").size(8, 6);
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            const std::u16string& text = grid[r][c];
+            expected.text(r, c, text)
+                .type(r, c, text.empty() ? "blank" : "text")
+                .format(r, c, 2, 2, true, {1, 1, 1, 1});
+        }
+    }
+    expected.columnWidth(0, 3510);
+    for (int c = 1; c <= 5; ++c) expected.columnWidth(c, 4790);
+    expected.rowHeight(0, 560, true);
+    for (int r = 1; r <= 7; ++r) expected.rowHeight(r, 1340, true);
+    return expected;
+}
+
 class ReadBack : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!testing::xlrdAvailable()) GTEST_SKIP() << "python3-xlrd is not installed";
-    }
-
-    testing::XlsContents writeAndRead(const SheetData& sheet,
-                                      std::vector<CellPosition>* truncated = nullptr) {
+    // Writes the sheet's workbook and has the readers check it.
+    void writeAndCheck(const SheetData& sheet, testing::XlsExpectations expected,
+                       std::vector<CellPosition>* truncated = nullptr) {
         const WorkbookFile file = buildWorkbookFile(sheet);
-        EXPECT_FALSE(file.bytes.empty());
+        ASSERT_FALSE(file.bytes.empty());
         if (truncated != nullptr) *truncated = file.truncatedCells;
         const std::filesystem::path path = folder_.path() / "book.xls";
         testing::writeFileBytes(path, file.bytes);
-        testing::XlsContents contents = readXls(path);
-        EXPECT_TRUE(contents.ok) << contents.failure;
-        EXPECT_EQ(contents.json["warnings"].toString(), QString());
-        return contents;
+        testing::expectXls(path, expected.noWarnings());
     }
 
     TempFolder folder_;
 };
 
 TEST_F(ReadBack, FormattedTableCellForCell) {
-    const auto grid = sampleGrid();
-    const testing::XlsContents book = writeAndRead(formattedSheet(grid));
-    EXPECT_EQ(book.json["sheets"].toInt(), 1);
-    EXPECT_EQ(book.json["name"].toString(), "Sheet1");
-    ASSERT_EQ(book.json["nrows"].toInt(), 8);
-    ASSERT_EQ(book.json["ncols"].toInt(), 6);
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 6; ++c) {
-            SCOPED_TRACE(
-                cellAddress({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)}));
-            const QString expected = QString::fromStdU16String(grid[r][c]);
-            EXPECT_EQ(book.text(r, c), expected);
-            EXPECT_EQ(book.type(r, c), expected.isEmpty() ? "blank" : "text");
-            const QJsonObject cell = book.cell(r, c);
-            EXPECT_EQ(cell["align"].toInt(), 2);   // centred
-            EXPECT_EQ(cell["valign"].toInt(), 2);  // bottom
-            EXPECT_EQ(cell["wrap"].toInt(), 1);
-            EXPECT_EQ(cell["borders"].toArray(), QJsonArray({1, 1, 1, 1}));  // thin
-        }
-    }
-    EXPECT_EQ(book.columnWidth(0), 3510);
-    for (int c = 1; c <= 5; ++c) EXPECT_EQ(book.columnWidth(c), 4790) << c;
-    EXPECT_EQ(book.rowHeight(0), 560);
-    EXPECT_TRUE(book.rowHeightIsCustom(0));
-    for (int r = 1; r <= 7; ++r) {
-        EXPECT_EQ(book.rowHeight(r), 1340) << r;
-        EXPECT_TRUE(book.rowHeightIsCustom(r)) << r;
-    }
+    writeAndCheck(formattedSheet(sampleGrid()), formattedTableExpectations(sampleGrid()));
 }
 
 TEST_F(ReadBack, LongAndManyTextsAcrossContinueRecords) {
@@ -427,52 +418,64 @@ TEST_F(ReadBack, LongAndManyTextsAcrossContinueRecords) {
     sheet.cells.push_back({{8, 2}, pairAtLimit, {}});
     sheet.cells.push_back({{9, 0}, std::u16string(20000, u'x') + u"末", {}});
 
-    std::vector<CellPosition> truncated;
-    const testing::XlsContents book = writeAndRead(sheet, &truncated);
+    testing::XlsExpectations expected;
     for (const SheetCell& cell : sheet.cells) {
-        SCOPED_TRACE(cellAddress(cell.position));
-        EXPECT_EQ(book.text(cell.position.row, cell.position.column),
-                  QString::fromStdU16String(std::u16string(storableCellText(cell.text))));
+        expected.text(cell.position.row, cell.position.column, storableCellText(cell.text));
     }
-    EXPECT_EQ(book.text(8, 1).size(), 32767);
-    EXPECT_EQ(book.text(8, 2), QString(32767 - 1, u'a'));
+    // Cut at the limit, and before a pair that would straddle it.
+    expected.text(8, 1, std::u16string(32767, u'长'));
+    expected.text(8, 2, std::u16string(32767 - 1, u'a'));
+    std::vector<CellPosition> truncated;
+    writeAndCheck(sheet, expected, &truncated);
     EXPECT_EQ(truncated, (std::vector<CellPosition>{{8, 1}, {8, 2}}));
 }
 
 TEST_F(ReadBack, EmptySheetAndUnformattedCellsStillOpen) {
-    const testing::XlsContents empty = writeAndRead(SheetData{});
-    EXPECT_EQ(empty.json["nrows"].toInt(), 0);
+    writeAndCheck(SheetData{}, testing::XlsExpectations().size(0, 0));
 
     SheetData sparse;
     sparse.cells.push_back({{40, 3}, u"远处", {}});
     sparse.cells.push_back({{2, 1}, u"", {}});  // empty and unformatted: not stored
     sparse.rowHeights.push_back({60, 400});
-    const testing::XlsContents book = writeAndRead(sparse);
-    EXPECT_EQ(book.json["nrows"].toInt(), 41);
-    EXPECT_EQ(book.text(40, 3), "远处");
-    EXPECT_EQ(book.type(2, 1), "empty");
-    EXPECT_EQ(book.rowHeight(60), 400);
+    writeAndCheck(sparse, testing::XlsExpectations()
+                              .size(41, 4)
+                              .text(40, 3, u"远处")
+                              .type(2, 1, "empty")
+                              .rowHeight(60, 400, true));
 }
 
 TEST_F(ReadBack, SpreadsheetProgramShowsTheSameCells) {
     const auto grid = sampleGrid();
     const std::filesystem::path path = folder_.path() / "表格.xls";
     testing::writeFileBytes(path, buildWorkbookFile(formattedSheet(grid)).bytes);
-    const testing::CsvConversion csv = testing::convertWithSpreadsheetProgram(path, folder_.path());
-    if (csv.converter.empty()) GTEST_SKIP() << "neither LibreOffice nor Gnumeric is installed";
-    SCOPED_TRACE(csv.converter);
-    ASSERT_EQ(csv.rows.size(), 8u);
-    for (std::size_t r = 0; r < 8; ++r) {
-        ASSERT_EQ(csv.rows[r].size(), 6u) << r;
-        for (std::size_t c = 0; c < 6; ++c) {
-            // The cells hold CR LF line breaks; LibreOffice's CSV output writes them as LF,
-            // Gnumeric's as they are, so only the line breaks' spelling is left out.
-            QString expected = QString::fromStdU16String(grid[r][c]);
-            expected.replace(u"\r\n"_qs, u"\n"_qs);
-            QString shown = csv.rows[r][c];
-            shown.replace(u"\r\n"_qs, u"\n"_qs);
-            EXPECT_EQ(shown, expected) << r << "," << c;
-        }
+    testing::expectXls(path, testing::XlsExpectations().shownAs(grid));
+}
+
+// The writer is plain byte arithmetic: the same grid gives the same bytes on every platform, down
+// to the file that writeFileWhole puts on the disk. The reference is the Linux build's file for
+// the sample grid; after a deliberate change of the writer, TAVOLIN_WRITE_REFERENCE=1 writes it
+// anew (tests/export/reference/sample_table.xls).
+TEST(WorkbookFile, SameBytesOnEveryPlatform) {
+    const ByteBuffer bytes = buildWorkbookFile(formattedSheet(sampleGrid())).bytes;
+    const std::filesystem::path reference =
+        testing::sourceDir() / "tests/export/reference/sample_table.xls";
+    if (std::getenv("TAVOLIN_WRITE_REFERENCE") != nullptr) {
+        testing::writeFileBytes(reference, bytes);
+    }
+    const std::vector<std::uint8_t> expected = testing::readFileBytes(reference);
+    ASSERT_FALSE(expected.empty()) << "no reference file at " << testing::utf8Of(reference);
+
+    TempFolder folder;
+    const std::filesystem::path written = folder.path() / testing::utf8Path("空闲表 𠀀.xls");
+    const FileWriteResult result = writeFileWhole(written, bytes);
+    ASSERT_TRUE(result.ok) << result.reason;
+    const std::vector<std::uint8_t> onDisk = testing::readFileBytes(written);
+    for (const auto* actual : {&bytes, &onDisk}) {
+        SCOPED_TRACE(actual == &bytes ? "built" : "written");
+        ASSERT_EQ(actual->size(), expected.size());
+        const auto difference = std::mismatch(actual->begin(), actual->end(), expected.begin());
+        EXPECT_TRUE(difference.first == actual->end())
+            << "first difference at byte " << (difference.first - actual->begin());
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "export/sheet_layout.h"
 #include "test_support.h"
-#include "xls_reader.h"
+#include "xls_check.h"
 
 namespace tavolin::excel {
 namespace {
@@ -112,11 +112,10 @@ TEST(ExcelModel, SaveAsWritesFormat56AndReportsWhatWentWrong) {
     ASSERT_TRUE(saved.ok) << saved.reason;
     EXPECT_TRUE(workbook->Saved());
     EXPECT_EQ(saved.truncatedCells, std::vector<std::string>{"B2"});
-    if (!testing::xlrdAvailable()) GTEST_SKIP() << "python3-xlrd is not installed";
-    const testing::XlsContents book = testing::readXls(folder.path() / "a.xls");
-    ASSERT_TRUE(book.ok) << book.failure;
-    EXPECT_EQ(book.text(1, 1), QString(32767, u'x'));
-    EXPECT_EQ(book.text(1, 2), "ok");
+    testing::expectXls(folder.path() / "a.xls", testing::XlsExpectations()
+                                                    .noWarnings()
+                                                    .text(1, 1, std::u16string(32767, u'x'))
+                                                    .text(1, 2, u"ok"));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 
 #include "shell/shell.h"
 #include "test_support.h"
-#include "xls_reader.h"
+#include "xls_check.h"
 
 namespace tavolin {
 namespace {
@@ -272,28 +272,21 @@ protected:
     }
 
     void expectTableIn(const std::filesystem::path& file) {
-        if (!testing::xlrdAvailable()) GTEST_SKIP() << "python3-xlrd is not installed";
-        const testing::XlsContents book = testing::readXls(file);
-        ASSERT_TRUE(book.ok) << book.failure;
-        EXPECT_EQ(book.json["warnings"].toString(), QString());
-        ASSERT_EQ(book.json["nrows"].toInt(), 8);
-        ASSERT_EQ(book.json["ncols"].toInt(), 6);
+        testing::XlsExpectations expected;
+        expected.noWarnings().size(8, 6);
         for (int r = 0; r < 8; ++r) {
             for (int c = 0; c < 6; ++c) {
-                SCOPED_TRACE(::testing::Message() << "row " << r << " column " << c);
-                const QString expected = expectedCell(r, c);
-                EXPECT_EQ(book.text(r, c), expected);
-                EXPECT_EQ(book.type(r, c), expected.isEmpty() ? "blank" : "text");
-                const QJsonObject cell = book.cell(r, c);
-                EXPECT_EQ(cell["align"].toInt(), 2);
-                EXPECT_EQ(cell["wrap"].toInt(), 1);
-                EXPECT_EQ(cell["borders"].toArray(), QJsonArray({1, 1, 1, 1}));
+                const QString text = expectedCell(r, c);
+                expected.text(r, c, text.toStdU16String())
+                    .type(r, c, text.isEmpty() ? "blank" : "text")
+                    .format(r, c, 2, 2, true, {1, 1, 1, 1});
             }
         }
-        EXPECT_EQ(book.columnWidth(0), 3510);
-        for (int c = 1; c < 6; ++c) EXPECT_EQ(book.columnWidth(c), 4790);
-        EXPECT_EQ(book.rowHeight(0), 28 * 20);
-        for (int r = 1; r < 8; ++r) EXPECT_EQ(book.rowHeight(r), 67 * 20);
+        expected.columnWidth(0, 3510);
+        for (int c = 1; c < 6; ++c) expected.columnWidth(c, 4790);
+        expected.rowHeight(0, 28 * 20, true);
+        for (int r = 1; r < 8; ++r) expected.rowHeight(r, 67 * 20, true);
+        testing::expectXls(file, expected);
     }
 
     TempFolder folder_;
@@ -356,9 +349,8 @@ TEST_F(SaveWorkbookWindows, SecondSaveOpensInTheFirstFilesFolderAndReplacesAfter
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_EQ(messages_[1].text, u"保存完毕"_qs);
     EXPECT_EQ(folderEntries(first), (std::set<std::string>{"a.xls", "b.xls"}));
-    if (!testing::xlrdAvailable()) GTEST_SKIP() << "python3-xlrd is not installed";
-    EXPECT_EQ(testing::readXls(first / "a.xls").text(1, 1), u"张三-李四"_qs);
-    EXPECT_EQ(testing::readXls(first / "b.xls").text(1, 1), u"新的内容"_qs);
+    testing::expectXls(first / "a.xls", testing::XlsExpectations().text(1, 1, u"张三-李四"));
+    testing::expectXls(first / "b.xls", testing::XlsExpectations().text(1, 1, u"新的内容"));
 }
 
 TEST_F(SaveWorkbookWindows, CancelWritesNothingAndSaysNothing) {
@@ -408,11 +400,9 @@ TEST_F(SaveWorkbookWindows, OverlongCellIsCutAndNamed) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, u"保存完毕\n（以下单元格过长，已截断：C3、E4）"_qs);
     EXPECT_EQ(messages_[0].caption, u"成功"_qs);
-    if (!testing::xlrdAvailable()) GTEST_SKIP() << "python3-xlrd is not installed";
-    const testing::XlsContents book = testing::readXls(folder_.path() / "long.xls");
-    ASSERT_TRUE(book.ok) << book.failure;
-    EXPECT_EQ(book.text(2, 2), QString(32767, u'长'));
-    EXPECT_EQ(book.text(1, 1), u"张三-李四"_qs);
+    testing::expectXls(folder_.path() / "long.xls", testing::XlsExpectations()
+                                                        .text(2, 2, std::u16string(32767, u'长'))
+                                                        .text(1, 1, u"张三-李四"));
 }
 
 TEST_F(SaveWorkbookWindows, TypedNamesGetTheWorkbookSuffix) {

@@ -1,16 +1,29 @@
 #include "test_support.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 namespace tavolin::testing {
 
 TempFolder::TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tavolin-export-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    // A name no other test (or test program running beside this one) has taken.
+    std::mt19937_64 draw(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate =
+            temporary / ("tavolin-export-" + std::to_string(draw() % 100000000));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = candidate;
+            return;
+        }
+    }
 }
 
 TempFolder::~TempFolder() {
@@ -20,6 +33,20 @@ TempFolder::~TempFolder() {
                                      std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(path_, ignored);
     }
+}
+
+std::filesystem::path utf8Path(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path sourceDir() {
+    const char* dir = std::getenv("TAVOLIN_SOURCE_DIR");
+    return utf8Path(dir != nullptr ? dir : TAVOLIN_SOURCE_DIR);
 }
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file) {
@@ -36,7 +63,7 @@ void writeFileBytes(const std::filesystem::path& file, const std::vector<std::ui
 std::set<std::string> folderEntries(const std::filesystem::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
+        names.insert(utf8Of(entry.path().filename()));
     }
     return names;
 }

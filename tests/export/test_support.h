@@ -1,10 +1,11 @@
 #pragma once
-// Small helpers shared by the export tests.
+// Small helpers shared by the export tests, the same on every platform.
 
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavolin::testing {
@@ -22,9 +23,17 @@ private:
     std::filesystem::path path_;
 };
 
+// Paths from and to UTF-8 on every platform (a narrow string is read in the ANSI code page on
+// Windows, where most Chinese names would be lost).
+std::filesystem::path utf8Path(std::string_view utf8);
+std::string utf8Of(const std::filesystem::path& path);
+
+// The source tree (TAVOLIN_SOURCE_DIR of the test's environment, else of the build).
+std::filesystem::path sourceDir();
+
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file);
 void writeFileBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
-// Names of the entries of a folder.
+// Names of the entries of a folder, in UTF-8.
 std::set<std::string> folderEntries(const std::filesystem::path& folder);
 // "09 08 10 00" -> bytes.
 std::vector<std::uint8_t> hexBytes(const std::string& hex);

@@ -1,5 +1,3 @@
-#include "export/file_output.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+
+#include "export/file_output.h"
 
 namespace tavolin {
 

@@ -1,4 +1,4 @@
-// The Qt front-end's start-up, message loop, event pump and the way onto the user-interface thread.
+// The Qt front-end's start-up and message loop.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -116,20 +116,5 @@ int runEventLoop() {
     return QApplication::exec();
 }
 
-void pumpEvents() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents();
-    }
-}
-
 }  // namespace frontend
-
-void postToUiThread(std::function<void()> work) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr || !work) return;
-    // A queued call on the application object runs on its thread, from its event loop or from a
-    // handler that pumps events.
-    QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
-}
-
 }  // namespace tavolin

@@ -5,9 +5,6 @@
 #include "export/save_workbook.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -20,6 +17,11 @@
 #include "web/unicode.h"
 #include "windows_test.h"
 #include "xls_reader.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace tavolin {
 namespace {
@@ -220,6 +222,9 @@ TEST_F(SaveWorkbookWindows, CancelWritesNothingAndSaysNothing) {
 }
 
 TEST_F(SaveWorkbookWindows, FailedSaveKeepsTheOldFileAndSaysSo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the write is made to fail by a file-size limit, which Windows does not have";
+#else
     const std::filesystem::path target = folder_.path() / "old.xls";
     const std::vector<std::uint8_t> oldBytes = {'o', 'l', 'd'};
     testing::writeFileBytes(target, oldBytes);
@@ -241,6 +246,7 @@ TEST_F(SaveWorkbookWindows, FailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(messages()[0].text.find("保存完毕"), std::string::npos);
     EXPECT_EQ(testing::readFileBytes(target), oldBytes);
     EXPECT_EQ(folderEntries(folder_.path()), std::set<std::string>{"old.xls"});
+#endif
 }
 
 TEST_F(SaveWorkbookWindows, OverlongCellIsCutAndNamed) {
@@ -349,7 +355,7 @@ TEST_F(SaveWorkbookWindows, ReadOnlyFileIsRefusedAfterTheQuestion) {
     const std::filesystem::path target = folder_.path() / "只读.xls";
     const std::vector<std::uint8_t> oldBytes = {'o', 'l', 'd'};
     testing::writeFileBytes(target, oldBytes);
-    ::chmod(target.c_str(), 0444);
+    std::filesystem::permissions(target, std::filesystem::perms(0444));
 
     const testing::SaveDialogSeen seen = clickSave({{SaveStep::Type, "只读"}, {SaveStep::Yes}});
 
@@ -388,9 +394,11 @@ TEST_F(SaveWorkbookWindows, LongestLegalNameSaves) {
     const std::string typed = repeated("表", 83) + "ab";
     const std::string saved = typed + ".xls";
     ASSERT_EQ(saved.size(), 255u);
+#ifndef _WIN32
     if (::pathconf(folder_.path().c_str(), _PC_NAME_MAX) != 255) {
         GTEST_SKIP() << "the temporary folder's names are not 255 bytes long";
     }
+#endif
 
     saveAs(typed);
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-#include <array>
 
 #include "shell/front_end.h"
 #include "shell/qt/combo_box.h"

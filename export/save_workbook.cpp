@@ -1,11 +1,11 @@
 #include "export/save_workbook.h"
 
-#include <QDir>
-#include <QFile>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "export/excel_model.h"
-#include "export/save_dialog.h"
 #include "export/save_policy.h"
 #include "export/sheet_layout.h"
 #include "shell/shell.h"
@@ -14,12 +14,13 @@ namespace tavolin {
 
 namespace {
 
-constexpr int gridRows = 8;
-constexpr int gridColumns = 6;
+constexpr const char* messageCaption = "信息：";
 
 TextList gridRow(int row) {
     TextList cells;
-    for (int column = 0; column < gridColumns; ++column) cells.push_back(getCellText(row, column));
+    for (int column = 0; column < scheduleGridColumns; ++column) {
+        cells.push_back(getCellText(row, column));
+    }
     return cells;
 }
 
@@ -33,23 +34,42 @@ Text rowLine(const TextList& cells) {
 }
 
 void showSaveFailure(const std::filesystem::path& target, const std::string& reason) {
-    showMessage(QString::fromStdString(saveFailureMessage(target, reason)), u"信息："_qs,
-                MessageIcon::Warning);
+    showMessage(saveFailureMessage(target, reason), messageCaption, MessageIcon::Warning);
+}
+
+// The save dialog asks this about the path the user confirmed, while it is still open.
+SaveChoiceCheck checkSaveChoice(const std::filesystem::path& chosen) {
+    const SaveNameDecision decision = decideSaveName(chosen);
+    SaveChoiceCheck check;
+    check.finalPath = decision.fileName;
+    switch (decision.check) {
+        case SaveNameCheck::FolderMissing:
+        case SaveNameCheck::IsFolder:
+            check.refusalUtf8 = decision.message;
+            break;
+        case SaveNameCheck::Taken:
+            check.replaceQuestionUtf8 = decision.message;
+            break;
+        case SaveNameCheck::Free:
+            break;
+    }
+    return check;
 }
 
 }  // namespace
 
 void saveWorkbook() {
-    SaveFileDialog& dialog = saveDialog();
-    dialog.setInitialFolder(QDir::currentPath());
-    dialog.setFileName(QString());
-    QString path;
-    if (dialog.show()) path = dialog.fileName();
-    if (path.isEmpty()) return;
+    SaveDialogRequest request;
+    std::error_code noFolder;
+    request.initialFolder = std::filesystem::current_path(noFolder);
+    request.checkChoice = &checkSaveChoice;
+    const std::optional<std::filesystem::path> chosen = askSaveFilePath(request);
+    if (!chosen || chosen->empty()) return;
+    const std::filesystem::path& target = *chosen;
 
     std::unique_ptr<excel::Application> application = excel::createApplication();
     if (application == nullptr) {
-        showMessage(u"你的计算机上没有 EXCEL 程序"_qs, u"信息："_qs, MessageIcon::None);
+        showMessage("你的计算机上没有 EXCEL 程序", messageCaption, MessageIcon::None);
         return;
     }
 
@@ -58,8 +78,6 @@ void saveWorkbook() {
     excel::Workbook* workbook = application->ActiveWorkbook();
     if (workbook != nullptr) workbook->setAutoUpdateSaveChanges(true);
     excel::Worksheet* worksheet = workbook != nullptr ? workbook->Sheets().Item(1) : nullptr;
-    // The dialog's path is the file system's own name of the file, whatever characters it holds.
-    const std::filesystem::path target(QFile::encodeName(path).toStdString());
     if (worksheet == nullptr) {
         showSaveFailure(target, "无法创建工作簿");
         return;
@@ -68,7 +86,7 @@ void saveWorkbook() {
     // The clipboard receives each row line as before, but the sheet takes the row's cells as the
     // grid holds them: splitting the line again would move cells at a TAB or line break inside a
     // text, and a pasted text could turn into a number, a date or a formula.
-    for (int n = 1; n <= gridRows; ++n) {
+    for (int n = 1; n <= scheduleGridRows; ++n) {
         const TextList cells = gridRow(n - 1);
         setClipboardText(rowLine(cells));
         worksheet->Range(rowStartAddress(n)).PasteSpecial(cells);
@@ -85,8 +103,7 @@ void saveWorkbook() {
         showSaveFailure(target, outcome.reason);
         return;
     }
-    showMessage(QString::fromStdString(saveDoneMessage(outcome.truncatedCells)), u"成功"_qs,
-                MessageIcon::Information);
+    showMessage(saveDoneMessage(outcome.truncatedCells), "成功", MessageIcon::Information);
 }
 
 }  // namespace tavolin

@@ -1,110 +1,169 @@
 #pragma once
-// The application shell as the other subsystems and the executables see it: the two windows and
-// their controls, the schedule grid, the shared state, message boxes and the clipboard.
+// The application shell as the handlers and the executables see it, on every platform: the
+// controls by role, the schedule grid, the member name box, message boxes, a yes/no question, the
+// clipboard, the save-file dialog, the event pump, the way onto the user-interface thread, the
+// shared state, start-up and shut-down. A front-end (shell/qt/ on Linux, shell/win32/ on Windows)
+// shows all of it with its platform's controls; nothing here names a toolkit.
 //
-// Every function here runs on the user-interface thread. Texts are program text (GBK); the
-// conversion to what Qt shows happens inside (GB18030 at the edge).
+// Everything runs on the user-interface thread, except postToUiThread. Program texts (items,
+// cells, the name box, the clipboard) are Text (GBK), converted at the front-end's edge through
+// GB18030. Messages and captions are UTF-8 and paths std::filesystem::path, so that no file name
+// is lost to GBK.
 
-#include <QString>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include "shell/combo_box.h"
 #include "web/text.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QWidget;
 
 namespace tavolin {
 
-class ScheduleGrid;
+// ---- Controls and the handlers bound to them ---------------------------------------------------
 
-// The main window's controls by role; objectName carries the system's control name.
-struct MainWindowControls {
-    QWidget* window = nullptr;
-    QLabel* termListCaption = nullptr;       // 透明标签1
-    ComboBox* termList = nullptr;            // 组合框1
-    QPushButton* loadTermsButton = nullptr;  // 按钮4
-    QLabel* classListCaption = nullptr;      // 透明标签2
-    ComboBox* classList = nullptr;           // 组合框2
-    ScheduleGrid* scheduleGrid = nullptr;    // 高级表格1
-    QPushButton* saveButton = nullptr;       // 按钮3
-    QPushButton* addMemberButton = nullptr;  // 按钮2
-    QLabel* creditLabel = nullptr;           // 透明标签3
+// The three drop-down lists: the main window's term list (组合框1) and class list (组合框2), and
+// the add-member dialog's class list (组合框1).
+enum class ListRole { TermList, ClassList, DialogClassList };
+
+// What the user does to a control. "添加数据" is bound by the shell itself (showAddMemberDialog).
+// The dialog's class list raises its choice like the other lists; the program binds nothing to it.
+enum class ControlEvent {
+    LoadTermsClicked,   // 按钮4 "加载学期"
+    TermChosen,         // an item chosen in the term list
+    ClassChosen,        // an item chosen in the main window's class list
+    DialogClassChosen,  // an item chosen in the dialog's class list
+    FillInClicked,      // 按钮1 "填入"
+    SaveClicked,        // 按钮3 "保存"
 };
 
-struct AddMemberDialogControls {
-    QWidget* dialog = nullptr;
-    QLabel* nameCaption = nullptr;        // 透明标签1
-    QLineEdit* memberNameBox = nullptr;   // 编辑框1
-    QLabel* classListCaption = nullptr;   // 透明标签2
-    ComboBox* dialogClassList = nullptr;  // 组合框1
-    QPushButton* fillInButton = nullptr;  // 按钮1
-};
+// Binds the handler run by the event, replacing the one bound before; an empty function unbinds.
+// createWindows starts with none bound.
+void bindHandler(ControlEvent event, std::function<void()> handler);
 
-// Valid between start-up and exit.
-MainWindowControls& mainWindow();
-AddMemberDialogControls& addMemberDialog();
+// ---- Shared state ------------------------------------------------------------------------------
 
-// Shared state: element k (0-based here) is the code of the term list's item k.
+// Element k (0-based here) is the code of the term list's item k.
 extern TextList termCodes;
 void releaseSharedState();
 
-// Schedule grid: 8 rows x 6 columns, row 0 and column 0 are headers.
+// ---- Schedule grid: 8 rows x 6 columns, row 0 and column 0 are headers
+// ---------------------------
+
+constexpr int scheduleGridRows = 8;
+constexpr int scheduleGridColumns = 6;
+// Outside 0..7 x 0..5 nothing happens.
 void setCellText(int row, int column, const Text& text);
+// The stored text; empty outside the grid.
 Text getCellText(int row, int column);
 
-// Combo boxes: the operations the handlers use. The user's choice of an item raises the
-// ComboBox's itemChosen signal (shell/combo_box.h), to which the executables bind handlers.
-void removeAllItems(QComboBox* box);
-void addItem(QComboBox* box, const Text& text);
-int chosenIndex(QComboBox* box);           // -1 when none is chosen
-Text itemText(QComboBox* box, int index);  // empty outside the list
-// Chooses an item (-1: none) as the program, not the user: no chosen-item event.
-void chooseItem(QComboBox* box, int index);
+// ---- Lists -------------------------------------------------------------------------------------
 
-Text editBoxText(QLineEdit* box);
-void setEditBoxText(QLineEdit* box, const Text& text);
+// Afterwards no item is chosen.
+void removeAllItems(ListRole list);
+// At the end; the chosen item stays as it is.
+void addItem(ListRole list, const Text& text);
+// -1 when none is chosen.
+int chosenIndex(ListRole list);
+// Empty outside the list (-1 included).
+Text itemText(ListRole list, int index);
+int itemCount(ListRole list);
+// Chooses an item (-1: none) as the program, not the user: no event.
+void chooseItem(ListRole list, int index);
 
+// ---- Member name box (编辑框1), clipboard
+// --------------------------------------------------------
+
+// A text the user has not changed comes back byte for byte.
+Text memberNameText();
+void setMemberNameText(const Text& text);
 void setClipboardText(const Text& text);
 
-// Message boxes: parentless, task-modal, one OK button.
-enum class MessageIcon { None, Information, Warning };
-void showMessage(const QString& text, const QString& caption, MessageIcon icon);
-// Tests answer messages through this hook instead of a blocking box; nullptr restores the box.
-using MessageHook =
-    std::function<void(const QString& text, const QString& caption, MessageIcon icon)>;
-void setMessageHook(MessageHook hook);
+// ---- Message boxes and questions
+// -----------------------------------------------------------------
 
-// Handlers of the shell. setUpMainWindow writes the grid headers and creates the add-member
-// dialog hidden; it runs once, from createWindows.
+enum class MessageIcon { None, Information, Warning };
+// A box with one OK button that holds every window of the program until it is answered.
+void showMessage(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon);
+// A box with 是 and 否; true for 是.
+bool askYesNo(std::string_view textUtf8, std::string_view captionUtf8);
+// Tests answer messages and questions through these hooks instead of a box that waits for a
+// click; an empty hook brings the box back.
+using MessageHook =
+    std::function<void(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon)>;
+void setMessageHook(MessageHook hook);
+using QuestionHook = std::function<bool(std::string_view textUtf8, std::string_view captionUtf8)>;
+void setQuestionHook(QuestionHook hook);
+
+// ---- Save-file dialog (通用对话框1)
+// ----------------------------------------------------------------
+
+// What the program says about a path the user confirmed in the save dialog, while the dialog is
+// still open.
+struct SaveChoiceCheck {
+    // The path the file will be saved under (the typed one with its suffix, ...).
+    std::filesystem::path finalPath;
+    // Not empty: the path cannot be taken; the dialog shows this and stays open.
+    std::string refusalUtf8;
+    // Not empty: finalPath names an existing file; the dialog asks this (是/否) and stays open
+    // on 否.
+    std::string replaceQuestionUtf8;
+};
+
+struct SaveDialogRequest {
+    // Where the dialog opens.
+    std::filesystem::path initialFolder;
+    // Called when the user confirms a path that is not a folder, before anything else happens to
+    // it; empty: the path is taken as it is.
+    std::function<SaveChoiceCheck(const std::filesystem::path& chosen)> checkChoice;
+};
+
+// A Save dialog for "表格文件（*.xls）", defined by the front-end. The path the user confirmed
+// (checkChoice's finalPath), or nothing after a cancel. A confirmed path makes its folder the
+// process's current directory, as the platform's dialog does.
+std::optional<std::filesystem::path> askSaveFilePath(const SaveDialogRequest& request);
+
+// ---- Event pump and the user-interface thread
+// ------------------------------------------------------
+
+// pumpEvents (web/text.h) lets pending window events run; createWindows installs the front-end's.
+// Runs `work` on the user-interface thread as soon as its event loop (or a handler pumping events)
+// gets to it. Safe to call from any thread; without a running front-end the work is dropped.
+void postToUiThread(std::function<void()> work);
+
+// ---- The shell's handlers
+// ------------------------------------------------------------------------
+
+// Writes the grid headers and creates the add-member dialog hidden; run once, by createWindows.
 void setUpMainWindow();
 void showAddMemberDialog();
 // Empties the name box and hides the dialog; the dialog is never destroyed.
 void hideAddMemberDialog();
 // The main window's close ends the program (exit code 0) at once, also inside a nested handler.
 void exitOnMainWindowDestroyed();
+
+// ---- Start-up and shut-down
+// ----------------------------------------------------------------------
+
 // Runs the registered clean-up routines in the order of registration, once, then ends the process.
 [[noreturn]] void endProgram(int exitCode);
 void registerCleanUp(void (*routine)());
+// The folder that holds the running executable; empty when it cannot be found.
+std::filesystem::path executableFolder();
 
-// Program text at the windows' edge (GB18030), as QString.
-QString textToQString(const Text& text);
-Text qStringToText(const QString& text);
-
-// The windows without the message loop, for test programs and tools: a QApplication must exist.
-// createWindows builds both windows (running setUpMainWindow), binds the shell's own handler and
-// installs the event pump; showMainWindow shows the main window centred. Closing the main window
-// of windows made this way, outside runProgram, ends the process with exit code 3 and a message,
-// so that a test cannot pass by ending early.
+// The windows without the message loop, for test programs and tools; the front-end's platform
+// must be up (Qt: a QApplication). createWindows resets every control, builds both windows
+// (running setUpMainWindow), binds the shell's own handler and installs the event pump;
+// showMainWindow shows the main window centred. Closing the main window of windows made this way,
+// outside runProgram, ends the process with exit code 3 and a message, so that a test cannot pass
+// by ending early. destroyWindowsForTest also unbinds every handler.
 void createWindows();
 void showMainWindow();
 void destroyWindowsForTest();
 
 // Start-up: prepares the process, creates the windows (setUpMainWindow), lets the executable bind
-// its handlers to the controls, shows the main window and runs the message loop. Returns only if
-// the windows cannot be created (non-zero); closing the main window ends the process with 0.
+// its handlers, shows the main window and runs the message loop. Returns only if the windows
+// cannot be created (non-zero); closing the main window ends the process with 0.
 int runProgram(int argc, char** argv, const std::function<void()>& bindHandlers);
 
 }  // namespace tavolin

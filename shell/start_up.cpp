@@ -1,109 +1,25 @@
-// Start-up and the shared state.
+// Start-up, for every front-end: the process prepared, the windows made and shown, the message
+// loop run. Compiled into each front-end's library, since it calls the front-end.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QSocketNotifier>
-#include <QTranslator>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
+#include "shell/front_end.h"
 #include "shell/shell.h"
 #include "shell/shut_down.h"
 #include "web/http.h"
 
 namespace tavolin {
-
-TextList termCodes;
-
 namespace {
 
-QtMessageHandler previousMessageHandler = nullptr;
-
-constexpr const char* noDisplayMessage =
-    "Tavolin 无法创建窗口：没有可用的图形显示（DISPLAY 与 WAYLAND_DISPLAY 均未设置）。\n"
-    "Tavolin cannot create its windows: no graphical display is available "
-    "(neither DISPLAY nor WAYLAND_DISPLAY is set).\n";
-constexpr const char* displayFailedMessage =
-    "Tavolin 无法创建窗口：图形显示无法使用。\n"
-    "Tavolin cannot create its windows: the graphical display cannot be used.\n";
-
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-// A platform named in QT_QPA_PLATFORM is left to Qt; the desktop platforms need a display.
-bool displayNamed() {
-    return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
-}
-
-// Qt ends the process with abort() when no platform plugin can be started (an unreachable
-// display); during start-up that becomes a clear message and exit code 1 instead of a crash.
-void startUpMessageHandler(QtMsgType type, const QMessageLogContext& context,
-                           const QString& message) {
-    if (type == QtFatalMsg) {
-        std::fputs(displayFailedMessage, stderr);
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        runCleanUps();
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }
-    if (previousMessageHandler != nullptr) {
-        previousMessageHandler(type, context, message);
-    } else {
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    }
-}
-
-// The self-pipe between the end signals' handler and the event loop.
-int endSignalPipe[2] = {-1, -1};
-
-// Only async-signal-safe work here: a request that blocks the window is told to end, and the
-// event loop is woken. The clean-ups run there, as after a close of the main window.
-void noteEndSignal(int) {
-    const int savedErrno = errno;
-    interruptRequests();
-    const char byte = 1;
-    // A full pipe already holds a wake-up; nothing is lost when this write fails.
-    [[maybe_unused]] const ssize_t written = ::write(endSignalPipe[1], &byte, 1);
-    errno = savedErrno;
-}
-
-// SIGTERM (a log-out, `kill`) and SIGINT (Ctrl+C in a terminal) end the program as closing the
-// main window does, so that nothing it made (the dialog settings' temporary folder) stays behind.
-void endOnSignals(QObject* owner) {
-    if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(endSignalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] { endProgram(0); });
-    struct sigaction action {};
-    action.sa_handler = &noteEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
+// The save dialog opens here.
 void makeExecutableFolderCurrent() {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        std::filesystem::current_path(executable.parent_path(), error);
-    }
+    const std::filesystem::path folder = executableFolder();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::current_path(folder, ignored);
 }
 
 }  // namespace
-
-void releaseSharedState() {
-    TextList().swap(termCodes);
-    releaseProxySettings();
-}
 
 int runProgram(int argc, char** argv, const std::function<void()>& bindHandlers) {
     initialiseWebAccess();
@@ -111,23 +27,13 @@ int runProgram(int argc, char** argv, const std::function<void()>& bindHandlers)
     termCodes.clear();
     registerCleanUp(&releaseSharedState);
 
-    if (!displayNamed()) {
-        std::fputs(noDisplayMessage, stderr);
+    // The platform may keep a reference to the count (Qt does); the process ends in endProgram,
+    // before this would go.
+    static int argumentCount = 0;
+    argumentCount = argc;
+    if (const int failure = frontend::startUp(argumentCount, argv); failure != 0) {
         runCleanUps();
-        return 1;
-    }
-    previousMessageHandler = qInstallMessageHandler(&startUpMessageHandler);
-    QApplication application(argc, argv);
-    qInstallMessageHandler(previousMessageHandler);
-    endOnSignals(&application);
-    // The main window's close ends the program; the dialog never does.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The save dialog and the message boxes' buttons come from Qt; they speak the user's language
-    // as the platform's own dialogs would (Chinese on a Chinese system).
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtTranslator);
+        return failure;
     }
 
     markProgramRunning();
@@ -136,7 +42,7 @@ int runProgram(int argc, char** argv, const std::function<void()>& bindHandlers)
         bindHandlers();
     }
     showMainWindow();
-    endProgram(QApplication::exec());
+    endProgram(frontend::runEventLoop());
 }
 
 }  // namespace tavolin

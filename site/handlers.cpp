@@ -1,9 +1,5 @@
 #include "site/handlers.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QString>
-
 #include "shell/shell.h"
 #include "site/markers.h"
 #include "web/http.h"
@@ -14,7 +10,7 @@ namespace {
 
 const Text noLessonText = "\xCE\xDE";  // 无
 
-const QString messageCaption = QString::fromUtf8("信息：");
+constexpr const char* messageCaption = "信息：";
 
 // The three pages the handlers ask for, each named in its own message.
 enum class SitePage { TermList, ClassList, Timetable };
@@ -35,7 +31,7 @@ FetchedPage fetchPage(const Text& address) {
 }
 
 void tellUser(const char* utf8Text, MessageIcon icon) {
-    showMessage(QString::fromUtf8(utf8Text), messageCaption, icon);
+    showMessage(utf8Text, messageCaption, icon);
 }
 
 const char* unexpectedShapeMessage(SitePage page) {
@@ -76,7 +72,7 @@ void tellPageFailure(SitePage page, const FetchedPage& fetched) {
 
 // The code of the term chosen in the main window's term list; false when none is chosen.
 bool chosenTermCode(Text& termCode) {
-    const int chosen = chosenIndex(mainWindow().termList);
+    const int chosen = chosenIndex(ListRole::TermList);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= termCodes.size()) return false;
     termCode = termCodes[chosen];
     return true;
@@ -89,8 +85,8 @@ bool lastTermRowCut(const Text& page) {
     return rows.size() > 1 && findText(rows.back(), termNameEnd) < 0;
 }
 
-Text chosenItemText(QComboBox* box) {
-    return itemText(box, chosenIndex(box));
+Text chosenItemText(ListRole list) {
+    return itemText(list, chosenIndex(list));
 }
 
 }  // namespace
@@ -114,29 +110,29 @@ void loadTermList() {
         return;
     }
     termCodes.clear();
-    removeAllItems(mainWindow().termList);
+    removeAllItems(ListRole::TermList);
     for (const TermEntry& term : terms) {
-        addItem(mainWindow().termList, term.displayName);
+        addItem(ListRole::TermList, term.displayName);
         termCodes.push_back(term.code);
     }
 }
 
 void loadClassLists() {
-    const int chosen = chosenIndex(mainWindow().termList);
+    const int chosen = chosenIndex(ListRole::TermList);
     if (chosen < 0) return;
     const Text termCode =
         static_cast<std::size_t>(chosen) < termCodes.size() ? termCodes[chosen] : Text();
     // The classes of the term chosen before do not belong to this one, whatever the page holds.
-    removeAllItems(mainWindow().classList);
-    removeAllItems(addMemberDialog().dialogClassList);
+    removeAllItems(ListRole::ClassList);
+    removeAllItems(ListRole::DialogClassList);
 
     const FetchedPage fetched = fetchPage(classListAddress(termCode));
     // The page is cut at the code as the site wrote it, whatever the address had to escape.
     const Text classChunk = cutClassChunk(fetched.text, termCode);
     setClipboardText(classChunk);
     for (const Text& className : cutClassNames(classChunk)) {
-        addItem(mainWindow().classList, className);
-        addItem(addMemberDialog().dialogClassList, className);
+        addItem(ListRole::ClassList, className);
+        addItem(ListRole::DialogClassList, className);
     }
     if (!classChunk.empty()) return;
     if (hasEmptyClassList(fetched.text, termCode)) {
@@ -150,7 +146,7 @@ void showClassTimetable() {
     // Everything is read before the class name is encoded: encoding lets other handlers run.
     Text termCode;
     const bool termChosen = chosenTermCode(termCode);
-    const Text className = chosenItemText(mainWindow().classList);
+    const Text className = chosenItemText(ListRole::ClassList);
     if (!termChosen) {
         tellUser("请先选择学期", MessageIcon::Information);
         return;
@@ -171,11 +167,11 @@ void showClassTimetable() {
 
 void fillInMember() {
     // Everything is read before the class name is encoded: encoding lets other handlers run.
-    const bool classChosen = chosenIndex(addMemberDialog().dialogClassList) >= 0;
-    const Text className = chosenItemText(addMemberDialog().dialogClassList);
+    const bool classChosen = chosenIndex(ListRole::DialogClassList) >= 0;
+    const Text className = chosenItemText(ListRole::DialogClassList);
     Text termCode;
     const bool termChosen = chosenTermCode(termCode);
-    const Text memberName = editBoxText(addMemberDialog().memberNameBox);
+    const Text memberName = memberNameText();
     if (!termChosen) {
         tellUser("请先选择学期", MessageIcon::Information);
         return;

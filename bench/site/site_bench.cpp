@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sample-site/sample_site.h"
@@ -31,10 +31,10 @@ void clearBody() {
 
 void FreePeriodTableOf50Members(benchmark::State& state) {
     loadTermList();
-    chooseItem(mainWindow().termList, termIndex);
+    chooseItem(ListRole::TermList, termIndex);
     loadClassLists();
-    QComboBox* classes = addMemberDialog().dialogClassList;
-    if (classes->count() == 0) {
+    const int classCount = itemCount(ListRole::DialogClassList);
+    if (classCount == 0) {
         state.SkipWithError("the sample site gave no classes");
         return;
     }
@@ -47,8 +47,8 @@ void FreePeriodTableOf50Members(benchmark::State& state) {
         clearBody();
         state.ResumeTiming();
         for (int i = 0; i < memberCount; ++i) {
-            setEditBoxText(addMemberDialog().memberNameBox, names[i]);
-            chooseItem(classes, i % classes->count());
+            setMemberNameText(names[i]);
+            chooseItem(ListRole::DialogClassList, i % classCount);
             const auto start = std::chrono::steady_clock::now();
             fillInMember();
             perMember.push_back(
@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     tavolin::setTestRoute(tavolin::siteHost(), tavolin::sitePort(), site.port());
     tavolin::createWindows();
     // Answer messages without a box, should the site fail during the run.
-    tavolin::setMessageHook([](const QString& text, const QString&, tavolin::MessageIcon) {
-        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+    tavolin::setMessageHook([](std::string_view text, std::string_view, tavolin::MessageIcon) {
+        std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
     });
 
     benchmark::Initialize(&argc, argv);

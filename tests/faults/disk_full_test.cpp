@@ -1,30 +1,20 @@
-// "保存" onto a full disk, through the real windows, the real save dialog and the real file
-// system: a small tmpfs mounted by the test, where an old workbook leaves less room than a new
-// one needs. Mounting needs root; elsewhere the test is skipped.
+// "保存" onto a full disk, through the real windows, the real save dialog (driven as a user drives
+// them, tests/support/driver.h) and the real file system: a small tmpfs mounted by the test, where
+// an old workbook leaves less room than a new one needs. Mounting needs root; elsewhere the test is
+// skipped.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
-#include "app/bind_handlers.h"
 #include "shell/shell.h"
 #include "test_support.h"
-#include "web/http.h"
+#include "windows_test.h"
 
 namespace tavolin {
 namespace {
@@ -32,11 +22,6 @@ namespace {
 using testing::folderEntries;
 using testing::readFileBytes;
 using testing::TempFolder;
-
-struct Message {
-    QString text;
-    QString caption;
-};
 
 // A tmpfs of 64 KiB mounted on a folder of its own, unmounted and removed with the object.
 class SmallDisk {
@@ -77,99 +62,39 @@ private:
     std::string failure_;
 };
 
-// Answers the next save dialog from a timer: types `name` and confirms; a question about
-// replacing an existing file is answered yes. Whatever is still open after 20 s is closed, so a
-// hang fails the test instead of holding it.
-class DialogDriver {
-public:
-    explicit DialogDriver(QString name) : name_(std::move(name)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start();
-        clock_.start();
-    }
-    bool askedToReplace() const { return askedToReplace_; }
-
-private:
-    void poll() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (!widget->isVisible()) continue;
-            if (clock_.elapsed() > 20000) {
-                if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
-                continue;
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(widget)) {
-                // The question before a replace is answered yes; a box that only informs (the
-                // dialog refusing a name) is closed, and the test fails on what follows.
-                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-                    askedToReplace_ = true;
-                    yes->click();
-                } else {
-                    box->reject();
-                }
-                return;
-            }
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (dialog == nullptr || dialog->objectName() != u"通用对话框1"_qs || answered_)
-                continue;
-            answered_ = true;
-            QPointer<QLineEdit> nameBox(dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs));
-            // Typed from a timer of its own: the question about replacing runs a nested loop,
-            // and this timer must keep firing to answer it.
-            QTimer::singleShot(0, [this, nameBox] {
-                if (!nameBox) return;
-                nameBox->setText(name_);
-                QTest::keyClick(nameBox, Qt::Key_Return);
-            });
-            return;
-        }
-    }
-
-    QString name_;
-    QTimer timer_;
-    QElapsedTimer clock_;
-    bool answered_ = false;
-    bool askedToReplace_ = false;
-};
-
-class FullDisk : public ::testing::Test {
+class FullDisk : public testing::WindowsTest {
 protected:
     void SetUp() override {
         disk_.emplace(folder_.path() / "disk");
         if (!disk_->mounted()) GTEST_SKIP() << disk_->failure();
-        createWindows();
-        bindHandlers();
-        showMainWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow().window));
+        WindowsTest::SetUp();
         for (int row = 1; row <= 7; ++row)
             for (int column = 1; column <= 5; ++column)
                 setCellText(row, column, utf8ToText("张三-李四-王五-赵六"));
-        setMessageHook([this](const QString& text, const QString& caption, MessageIcon) {
-            messages_.push_back({text, caption});
-        });
-        startFolder_ = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(disk_->path().string()));
+        startFolder_ = std::filesystem::current_path();
+        std::filesystem::current_path(disk_->path());
     }
 
     void TearDown() override {
         if (!disk_->mounted()) return;
-        setMessageHook(nullptr);
-        destroyWindowsForTest();
+        WindowsTest::TearDown();
         // The save dialog made the disk the current folder; it must not stay busy.
-        QDir::setCurrent(startFolder_);
+        std::filesystem::current_path(startFolder_);
     }
 
-    bool clickSave(const QString& name) {
-        DialogDriver driver(name);
-        QTest::mouseClick(mainWindow().saveButton, Qt::LeftButton);
-        return driver.askedToReplace();
+    // Types `name` into the save dialog and confirms it; a question about replacing an existing
+    // file is answered 是, a box that only informs (the dialog refusing a name) is closed and the
+    // test fails on what follows. True when it was asked to replace.
+    static bool clickSave(const std::string& name) {
+        return testing::saveViaDialog({{testing::SaveStep::Type, name}}).askedToReplace();
     }
+
+    static std::vector<testing::ShownMessage>& messages() { return testing::messages(); }
 
     // Members go in this order so that the disk is unmounted before its folder is removed.
     TempFolder folder_;
     std::optional<SmallDisk> disk_;
-    QString startFolder_;
-    std::vector<Message> messages_;
+    std::filesystem::path startFolder_;
 };
 
 TEST_F(FullDisk, SaveKeepsTheOldFileLeavesNothingAndSaysSo) {
@@ -185,23 +110,22 @@ TEST_F(FullDisk, SaveKeepsTheOldFileLeavesNothingAndSaysSo) {
 
     struct Row {
         const char* name;
-        QString typed;
+        std::string typed;
         bool replaces;
     };
     const Row rows[] = {
-        {"over the old file", u"old"_qs, true},
-        {"as a new file beside it", u"新的空闲表"_qs, false},
+        {"over the old file", "old", true},
+        {"as a new file beside it", "新的空闲表", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(clickSave(row.typed), row.replaces);
-        ASSERT_EQ(messages_.size(), 1u);
-        const QString path =
-            QString::fromStdString(disk_->path().string()) + u"/"_qs + row.typed + u".xls"_qs;
-        EXPECT_EQ(messages_[0].text, u"保存失败："_qs + path + u"\n磁盘空间不足"_qs);
-        EXPECT_EQ(messages_[0].caption, u"信息："_qs);
-        EXPECT_FALSE(messages_[0].text.contains(u"保存完毕"_qs));
-        messages_.clear();
+        ASSERT_EQ(messages().size(), 1u);
+        const std::string path = disk_->path().string() + "/" + row.typed + ".xls";
+        EXPECT_EQ(messages()[0].text, "保存失败：" + path + "\n磁盘空间不足");
+        EXPECT_EQ(messages()[0].caption, "信息：");
+        EXPECT_EQ(messages()[0].text.find("保存完毕"), std::string::npos);
+        messages().clear();
 
         EXPECT_EQ(readFileBytes(oldFile), oldBytes);
         EXPECT_EQ(folderEntries(disk_->path()), std::set<std::string>{"old.xls"});
@@ -213,20 +137,12 @@ TEST_F(FullDisk, SaveKeepsTheOldFileLeavesNothingAndSaysSo) {
     // full disk.
     const std::filesystem::path roomy = folder_.path() / "roomy";
     std::filesystem::create_directory(roomy);
-    clickSave(QString::fromStdString((roomy / "old").string()));
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].text, u"保存完毕"_qs);
+    clickSave((roomy / "old").string());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, "保存完毕");
     ASSERT_TRUE(std::filesystem::exists(roomy / "old.xls"));
     EXPECT_GT(std::filesystem::file_size(roomy / "old.xls"), freeBefore);
 }
 
 }  // namespace
 }  // namespace tavolin
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    tavolin::initialiseWebAccess();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,4 +1,5 @@
-// A faulty site, met through the real handlers on the real windows (offscreen platform): every
+// A faulty site, met through the real handlers on the real windows, driven as a user drives them
+// (tests/support/driver.h): every
 // fault of the fault server against every handler that asks the site for a page. A table is built
 // first through the sample site; then one handler runs against the fault, and afterwards the
 // table, the lists and the clipboard must be as the handlers' rules leave them after a failed
@@ -7,22 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QInputMethodEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/bind_handlers.h"
 #include "fault_server.h"
 #include "sample-site/sample_site.h"
 #include "shell/shell.h"
@@ -30,10 +22,12 @@
 #include "site/markers.h"
 #include "web/http.h"
 #include "web/request.h"
+#include "windows_test.h"
 
 namespace tavolin {
 namespace {
 
+using testing::Button;
 using testing::FaultReply;
 using testing::FaultServer;
 using testing::httpResponse;
@@ -41,12 +35,6 @@ using testing::noLength;
 
 // The whole grid, headers included.
 using Grid = std::array<std::array<Text, 6>, 8>;
-
-struct Message {
-    std::string text;
-    std::string caption;
-    MessageIcon icon;
-};
 
 const char* const connectFailed = "无法连接教务网站，请检查网络后重试";
 const char* const timedOut = "教务网站响应超时，请稍后重试";
@@ -74,7 +62,7 @@ constexpr int laterMemberClass = 3;
 // The tests run the program's requests with one-second phases, so a handler waits at most four
 // seconds (the deadline) for a misbehaving site; anything far beyond that is a hang.
 constexpr int phaseSeconds = 1;
-constexpr qint64 hangLimitMs = 15000;
+constexpr std::chrono::milliseconds hangLimit(15000);
 
 const SampleTerm& workTerm() {
     return sampleTerms()[termIndex];
@@ -223,7 +211,7 @@ const std::vector<FaultRow>& faultRows() {
 }
 
 // Windows, handlers and both servers as the tests share them.
-class SiteFaultWindows : public ::testing::Test {
+class SiteFaultWindows : public testing::WindowsTest {
 protected:
     static void SetUpTestSuite() {
         site = std::make_unique<SampleSite>();
@@ -240,23 +228,14 @@ protected:
         ASSERT_NE(site->port(), 0);
         ASSERT_NE(faultServer->port(), 0);
         routeTo(site->port());
-        termCodes.clear();
-        createWindows();
-        bindHandlers();
-        showMainWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow().window));
-        QTest::mouseClick(mainWindow().addMemberButton, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(addMemberDialog().dialog));
-        setMessageHook([this](const QString& text, const QString& caption, MessageIcon icon) {
-            messages.push_back({text.toStdString(), caption.toStdString(), icon});
-        });
+        WindowsTest::SetUp();
+        testing::click(Button::AddMember);
+        ASSERT_TRUE(testing::addMemberDialogShown());
     }
 
     void TearDown() override {
-        setMessageHook(nullptr);
-        destroyWindowsForTest();
+        WindowsTest::TearDown();
         clearTestRoute();
-        termCodes.clear();
     }
 
     static void routeTo(int port) { setTestRoute(siteHost(), sitePort(), port); }
@@ -268,47 +247,21 @@ protected:
         routeTo(faultServer->port());
     }
 
-    static void choose(QComboBox* box, int index) {
-        box->showPopup();
-        QAbstractItemView* list = box->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-        list->scrollTo(list->model()->index(index, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(index, 0)).center());
-        ASSERT_EQ(chosenIndex(box), index);
-    }
+    static void choose(ListRole list, int index) { testing::chooseItem(list, index); }
 
-    static void clickLoadTerms() {
-        QTest::mouseClick(mainWindow().loadTermsButton, Qt::LeftButton);
-    }
-
-    // ASCII through the keyboard, everything else as an input method commits it.
-    static void typeName(const char* utf8) {
-        QLineEdit* box = addMemberDialog().memberNameBox;
-        box->clear();
-        for (const QChar c : QString::fromUtf8(utf8)) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(box, c.toLatin1());
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QApplication::sendEvent(box, &commit);
-            }
-        }
-        ASSERT_EQ(box->text(), QString::fromUtf8(utf8));
-    }
+    static void clickLoadTerms() { testing::click(Button::LoadTerms); }
 
     static void fillIn(const char* name, int classIndex) {
-        typeName(name);
-        choose(addMemberDialog().dialogClassList, classIndex);
-        QTest::mouseClick(addMemberDialog().fillInButton, Qt::LeftButton);
+        testing::typeName(name);
+        choose(ListRole::DialogClassList, classIndex);
+        testing::click(Button::FillIn);
     }
 
     static Grid grid() {
         Grid cells;
         for (int row = 0; row < 8; ++row)
             for (int column = 0; column < 6; ++column)
-                cells[row][column] = getCellText(row, column);
+                cells[row][column] = testing::cell(row, column);
         return cells;
     }
 
@@ -332,13 +285,10 @@ protected:
         }
     }
 
-    static std::vector<Text> items(QComboBox* box) {
-        std::vector<Text> texts;
-        for (int i = 0; i < box->count(); ++i) texts.push_back(itemText(box, i));
-        return texts;
-    }
+    static std::vector<Text> items(ListRole list) { return testing::items(list); }
 
-    void expectOnlyMessage(const char* text) {
+    static void expectOnlyMessage(const char* text) {
+        std::vector<testing::ShownMessage>& messages = testing::messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, text);
         EXPECT_EQ(messages[0].caption, caption);
@@ -348,29 +298,28 @@ protected:
 
     // A table of one member built through the sample site, and two cells typed by hand (a lesson
     // slot and a free one), so that a later change to any cell shows.
-    void buildTable() {
+    static void buildTable() {
         clickLoadTerms();
-        choose(mainWindow().termList, termIndex);
+        choose(ListRole::TermList, termIndex);
         fillIn("李明", firstMemberClass);
         setCellText(1, 1, utf8ToText("手写内容"));
         setCellText(7, 5, utf8ToText("周日晚上-张三"));
-        ASSERT_TRUE(messages.empty());
+        ASSERT_TRUE(testing::messages().empty());
     }
 
     // The window still works: the sample site's terms and classes load and a member is filled in.
-    void expectUsableAfterwards(const Grid& before) {
+    static void expectUsableAfterwards(const Grid& before) {
         routeTo(site->port());
         clickLoadTerms();
-        choose(mainWindow().termList, termIndex);
-        ASSERT_EQ(mainWindow().classList->count(), static_cast<int>(workTerm().classes.size()));
+        choose(ListRole::TermList, termIndex);
+        ASSERT_EQ(items(ListRole::ClassList).size(), workTerm().classes.size());
         fillIn("Zhao", laterMemberClass);
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(testing::messages().empty());
         expectGrid(grid(), withMember(before, workTerm().classes[laterMemberClass], "Zhao"));
     }
 
     static inline std::unique_ptr<SampleSite> site;
     static inline std::unique_ptr<FaultServer> faultServer;
-    std::vector<Message> messages;
 };
 
 // What the lists and the clipboard hold.
@@ -380,19 +329,16 @@ struct ListState {
     int chosenTerm;
     std::vector<Text> classes;
     std::vector<Text> dialogClasses;
-    QString clipboard;
+    std::string clipboard;
 };
 
 class SiteFaults : public SiteFaultWindows,
                    public ::testing::WithParamInterface<std::tuple<int, int>> {
 protected:
     static ListState lists() {
-        return {items(mainWindow().termList),
-                termCodes,
-                chosenIndex(mainWindow().termList),
-                items(mainWindow().classList),
-                items(addMemberDialog().dialogClassList),
-                QApplication::clipboard()->text()};
+        return {items(ListRole::TermList),           termCodes,
+                testing::chosen(ListRole::TermList), items(ListRole::ClassList),
+                items(ListRole::DialogClassList),    testing::clipboardText()};
     }
 
     static void runHandler(HandlerKind kind) {
@@ -401,10 +347,10 @@ protected:
                 clickLoadTerms();
                 break;
             case HandlerKind::LoadClassLists:
-                choose(mainWindow().termList, termIndex);
+                choose(ListRole::TermList, termIndex);
                 break;
             case HandlerKind::ShowClassTimetable:
-                choose(mainWindow().classList, faultClass);
+                choose(ListRole::ClassList, faultClass);
                 break;
             case HandlerKind::FillInMember:
                 fillIn("王芳", faultClass);
@@ -425,10 +371,9 @@ TEST_P(SiteFaults, NothingChangesButTheMessage) {
 
     const FaultReply reply = fault.reply(handler.goodPage(), *handler.dataEnd);
     routeToFault(reply);
-    QElapsedTimer clock;
-    clock.start();
+    const auto started = std::chrono::steady_clock::now();
     runHandler(handler.kind);
-    EXPECT_LT(clock.elapsed(), hangLimitMs) << "the handler hung";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, hangLimit) << "the handler hung";
 
     expectOnlyMessage(message);
     expectGrid(grid(), before);
@@ -440,7 +385,7 @@ TEST_P(SiteFaults, NothingChangesButTheMessage) {
         // The classes of the term chosen before are gone, and the clipboard holds no options.
         EXPECT_TRUE(after.classes.empty());
         EXPECT_TRUE(after.dialogClasses.empty());
-        EXPECT_EQ(after.clipboard, QString());
+        EXPECT_EQ(after.clipboard, "");
     } else {
         EXPECT_EQ(after.classes, listsBefore.classes);
         EXPECT_EQ(after.dialogClasses, listsBefore.dialogClasses);
@@ -498,27 +443,26 @@ Text classListPageOf(const Text& termCode, const std::vector<Text>& classNames) 
 TEST_F(SiteFaultWindows, FiveThousandTermsAreListedAndTheLastOneWorks) {
     buildTable();
     const Grid before = grid();
-    const std::vector<Text> classesBefore = items(mainWindow().classList);
+    const std::vector<Text> classesBefore = items(ListRole::ClassList);
 
     std::vector<TermEntry> terms;
     for (int i = 0; i < 5000; ++i)
         terms.push_back(
             {utf8ToText("第" + std::to_string(i) + "学期"), std::to_string(300000 + i)});
     routeToFault(send(httpResponse("200 OK", termListPageOf(terms))));
-    QElapsedTimer clock;
-    clock.start();
+    const auto started = std::chrono::steady_clock::now();
     clickLoadTerms();
-    EXPECT_LT(clock.elapsed(), hangLimitMs) << "the handler hung";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, hangLimit) << "the handler hung";
 
-    EXPECT_TRUE(messages.empty());
-    ASSERT_EQ(mainWindow().termList->count(), 5000);
+    EXPECT_TRUE(testing::messages().empty());
+    ASSERT_EQ(items(ListRole::TermList).size(), 5000u);
     ASSERT_EQ(termCodes.size(), 5000u);
     for (int i = 0; i < 5000; ++i) {
-        ASSERT_EQ(itemText(mainWindow().termList, i), terms[i].displayName) << "term " << i;
+        ASSERT_EQ(itemText(ListRole::TermList, i), terms[i].displayName) << "term " << i;
         ASSERT_EQ(termCodes[i], terms[i].code) << "term " << i;
     }
-    EXPECT_EQ(chosenIndex(mainWindow().termList), -1);
-    EXPECT_EQ(items(mainWindow().classList), classesBefore);
+    EXPECT_EQ(testing::chosen(ListRole::TermList), -1);
+    EXPECT_EQ(items(ListRole::ClassList), classesBefore);
     expectGrid(grid(), before);
 
     // The last term's code goes out with its class-list request, and a member is filled in
@@ -526,11 +470,11 @@ TEST_F(SiteFaultWindows, FiveThousandTermsAreListedAndTheLastOneWorks) {
     const Text lastCode = terms.back().code;
     const std::vector<Text> names = {utf8ToText("末学期一班"), utf8ToText("末学期二班")};
     routeToFault(send(httpResponse("200 OK", classListPageOf(lastCode, names))));
-    choose(mainWindow().termList, 4999);
+    choose(ListRole::TermList, 4999);
     EXPECT_EQ(faultServer->receivedTargets(),
               std::vector<std::string>{classListPath + lastCode + classListSuffix});
-    EXPECT_EQ(items(mainWindow().classList), names);
-    EXPECT_EQ(items(addMemberDialog().dialogClassList), names);
+    EXPECT_EQ(items(ListRole::ClassList), names);
+    EXPECT_EQ(items(ListRole::DialogClassList), names);
 
     const SampleClass& served = workTerm().classes[faultClass];
     routeToFault(send(httpResponse("200 OK", sampleTimetablePage(workTerm().code, served.name))));
@@ -538,7 +482,7 @@ TEST_F(SiteFaultWindows, FiveThousandTermsAreListedAndTheLastOneWorks) {
     ASSERT_EQ(faultServer->receivedTargets().size(), 1u);
     EXPECT_TRUE(faultServer->receivedTargets()[0].starts_with(classTimetablePath + lastCode +
                                                               classNameKey));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(testing::messages().empty());
     expectGrid(grid(), withMember(before, served, "王芳"));
 }
 
@@ -549,17 +493,16 @@ TEST_F(SiteFaultWindows, TenThousandClassesFillBothListsAndTheLastOneWorks) {
     std::vector<Text> names;
     for (int i = 0; i < 10000; ++i) names.push_back(utf8ToText("测试班" + std::to_string(i)));
     routeToFault(send(httpResponse("200 OK", classListPageOf(workTerm().code, names))));
-    QElapsedTimer clock;
-    clock.start();
-    choose(mainWindow().termList, termIndex);
-    EXPECT_LT(clock.elapsed(), hangLimitMs) << "the handler hung";
+    const auto started = std::chrono::steady_clock::now();
+    choose(ListRole::TermList, termIndex);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, hangLimit) << "the handler hung";
 
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(items(mainWindow().classList), names);
-    EXPECT_EQ(items(addMemberDialog().dialogClassList), names);
-    const QString clipboard = QApplication::clipboard()->text();
-    EXPECT_TRUE(clipboard.startsWith(u"<option value='测试班0'>测试班0</option>"_qs));
-    EXPECT_TRUE(clipboard.endsWith(u"<option value='测试班9999'>测试班9999"_qs));
+    EXPECT_TRUE(testing::messages().empty());
+    EXPECT_EQ(items(ListRole::ClassList), names);
+    EXPECT_EQ(items(ListRole::DialogClassList), names);
+    const std::string clipboard = testing::clipboardText();
+    EXPECT_TRUE(clipboard.starts_with("<option value='测试班0'>测试班0</option>"));
+    EXPECT_TRUE(clipboard.ends_with("<option value='测试班9999'>测试班9999"));
     expectGrid(grid(), before);
 
     const SampleClass& served = workTerm().classes[faultClass];
@@ -569,7 +512,7 @@ TEST_F(SiteFaultWindows, TenThousandClassesFillBothListsAndTheLastOneWorks) {
     // 测试班9999 in GBK, percent-encoded.
     EXPECT_EQ(faultServer->receivedTargets()[0],
               classTimetablePath + workTerm().code + classNameKey + "%B2%E2%CA%D4%B0%E09999");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(testing::messages().empty());
     expectGrid(grid(), withMember(before, served, "王芳"));
 
     expectUsableAfterwards(withMember(before, served, "王芳"));
@@ -577,11 +520,3 @@ TEST_F(SiteFaultWindows, TenThousandClassesFillBothListsAndTheLastOneWorks) {
 
 }  // namespace
 }  // namespace tavolin
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    tavolin::initialiseWebAccess();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -27,9 +27,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/bind_handlers.h"
-#include "export/save_dialog.h"
+#include "shell/qt/save_dialog.h"
+#include "shell/qt/windows.h"
 #include "shell/shell.h"
 #include "site/markers.h"
 #include "web/http.h"
@@ -85,7 +87,7 @@ void bindTestHooks() {
         QTimer::singleShot(0, [] {
             tavolin::setCellText(1, 1, tavolin::utf8ToText("张三-李四"));
             tavolin::setCellText(2, 3, tavolin::utf8ToText("计算机科学与技术2017级1班-王五"));
-            tavolin::addItem(tavolin::mainWindow().termList,
+            tavolin::addItem(tavolin::ListRole::TermList,
                              tavolin::utf8ToText("2017-2018学年第一学期"));
             tavolin::showAddMemberDialog();
         });
@@ -97,8 +99,8 @@ void bindTestHooks() {
         });
     } else if (mode == "signal-in-request") {
         // Every message is told on stdout instead of a box that would wait for a click.
-        tavolin::setMessageHook([](const QString& text, const QString&, tavolin::MessageIcon) {
-            std::printf("message %s\n", text.toUtf8().constData());
+        tavolin::setMessageHook([](std::string_view text, std::string_view, tavolin::MessageIcon) {
+            std::printf("message %.*s\n", static_cast<int>(text.size()), text.data());
             std::fflush(stdout);
         });
         tavolin::setTestRoute(tavolin::siteHost(), tavolin::sitePort(), sitePortArgument);

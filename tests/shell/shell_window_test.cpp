@@ -1,4 +1,5 @@
-// The two windows with real widgets on the offscreen platform, controls found by objectName.
+// The Qt front-end's two windows with real widgets on the offscreen platform, controls found by
+// objectName: their layout, painting and the widgets' own behaviour.
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,67 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "shell/combo_box.h"
-#include "shell/schedule_grid.h"
+#include "shell/qt/combo_box.h"
+#include "shell/qt/schedule_grid.h"
+#include "shell/qt/windows.h"
 #include "shell/shell.h"
 
 namespace tavolin {
 namespace {
 
-// Counts a list's chosen-item events.
-struct ChosenSpy : QSignalSpy {
-    explicit ChosenSpy(QComboBox* box)
-        : QSignalSpy(qobject_cast<ComboBox*>(box), &ComboBox::itemChosen) {}
+constexpr ListRole allLists[] = {ListRole::TermList, ListRole::ClassList,
+                                 ListRole::DialogClassList};
+
+const char* listName(ListRole list) {
+    switch (list) {
+        case ListRole::TermList:
+            return "term list";
+        case ListRole::ClassList:
+            return "class list";
+        case ListRole::DialogClassList:
+            break;
+    }
+    return "dialog class list";
+}
+
+// Counts a list's chosen-item events, with the choice each one found.
+class ChosenSpy {
+public:
+    explicit ChosenSpy(ListRole list) : event_(eventOf(list)) {
+        bindHandler(event_, [this, list] { choices_.push_back(chosenIndex(list)); });
+    }
+    ~ChosenSpy() { bindHandler(event_, nullptr); }
+    ChosenSpy(const ChosenSpy&) = delete;
+    ChosenSpy& operator=(const ChosenSpy&) = delete;
+
+    int count() const { return static_cast<int>(choices_.size()); }
+    int choiceAt(int event) const { return choices_.at(event); }
+    void clear() { choices_.clear(); }
+
+private:
+    static ControlEvent eventOf(ListRole list) {
+        switch (list) {
+            case ListRole::TermList:
+                return ControlEvent::TermChosen;
+            case ListRole::ClassList:
+                return ControlEvent::ClassChosen;
+            case ListRole::DialogClassList:
+                break;
+        }
+        return ControlEvent::DialogClassChosen;
+    }
+
+    ControlEvent event_;
+    std::vector<int> choices_;
 };
 
 // ASCII through the keyboard, everything else as an input method commits it.
@@ -60,6 +102,7 @@ protected:
 
     void TearDown() override {
         setMessageHook(nullptr);
+        setQuestionHook(nullptr);
         destroyWindowsForTest();
     }
 
@@ -122,14 +165,15 @@ TEST_F(ShellWindows, StartsWithTheHeadersAndEverythingElseEmpty) {
     }
     EXPECT_EQ(grid()->cellDisplayText(0, 5), QStringLiteral("晚   上"));
 
-    for (QComboBox* box :
-         {mainWindow().termList, mainWindow().classList, addMemberDialog().dialogClassList}) {
-        SCOPED_TRACE(box->objectName().toStdString());
+    for (const ListRole list : allLists) {
+        SCOPED_TRACE(listName(list));
+        const QComboBox* box = listControl(list);
         EXPECT_EQ(box->count(), 0);
-        EXPECT_EQ(chosenIndex(box), -1);
+        EXPECT_EQ(itemCount(list), 0);
+        EXPECT_EQ(chosenIndex(list), -1);
         EXPECT_TRUE(box->currentText().isEmpty());
     }
-    EXPECT_EQ(editBoxText(addMemberDialog().memberNameBox), "");
+    EXPECT_EQ(memberNameText(), "");
     EXPECT_FALSE(addMemberDialog().dialog->isVisible());
     EXPECT_EQ(addMemberDialog().dialog->parent(), nullptr);
     EXPECT_EQ(mainWindow().window->windowTitle(), QStringLiteral("Tavolin"));
@@ -527,7 +571,7 @@ TEST_F(ShellWindows, DialogHidesOnCloseAndComesBackAsItWas) {
         {"Escape", [] { QTest::keyClick(addMemberDialog().memberNameBox, Qt::Key_Escape); }},
         {"hideAddMemberDialog", [] { hideAddMemberDialog(); }},
     };
-    QComboBox* classes = addMemberDialog().dialogClassList;
+    const ListRole classes = ListRole::DialogClassList;
     for (const char* name : {"1\xb0\xe0", "2\xb0\xe0", "3\xb0\xe0"}) {  // 1班 2班 3班
         addItem(classes, name);
     }
@@ -538,18 +582,18 @@ TEST_F(ShellWindows, DialogHidesOnCloseAndComesBackAsItWas) {
         SCOPED_TRACE(how);
         showDialogByClick();
         QTest::keyClicks(addMemberDialog().memberNameBox, "Wang");
-        EXPECT_EQ(editBoxText(addMemberDialog().memberNameBox), "Wang");
+        EXPECT_EQ(memberNameText(), "Wang");
         const QPoint place = dialog->pos();
         close();
         ASSERT_FALSE(dialog.isNull());
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(editBoxText(addMemberDialog().memberNameBox), "");
+        EXPECT_EQ(memberNameText(), "");
 
         showDialogByClick();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->pos(), place);
-        EXPECT_EQ(editBoxText(addMemberDialog().memberNameBox), "");
-        EXPECT_EQ(classes->count(), 3);
+        EXPECT_EQ(memberNameText(), "");
+        EXPECT_EQ(listControl(classes)->count(), 3);
         EXPECT_EQ(chosenIndex(classes), 1);
         EXPECT_EQ(itemText(classes, 1), "2\xb0\xe0");
         hideAddMemberDialog();
@@ -558,7 +602,7 @@ TEST_F(ShellWindows, DialogHidesOnCloseAndComesBackAsItWas) {
 }
 
 TEST_F(ShellWindows, SecondAddMemberClickChangesNothing) {
-    QComboBox* classes = addMemberDialog().dialogClassList;
+    const ListRole classes = ListRole::DialogClassList;
     addItem(classes, "1\xb0\xe0");  // 1班
     addItem(classes, "2\xb0\xe0");  // 2班
     chooseItem(classes, 0);
@@ -569,64 +613,64 @@ TEST_F(ShellWindows, SecondAddMemberClickChangesNothing) {
     showDialogByClick();
     EXPECT_TRUE(addMemberDialog().dialog->isVisible());
     EXPECT_EQ(addMemberDialog().dialog->pos(), place);
-    EXPECT_EQ(editBoxText(addMemberDialog().memberNameBox), "Zhao");
-    EXPECT_EQ(classes->count(), 2);
+    EXPECT_EQ(memberNameText(), "Zhao");
+    EXPECT_EQ(listControl(classes)->count(), 2);
     EXPECT_EQ(chosenIndex(classes), 0);
 }
 
 TEST_F(ShellWindows, ChosenItemEventComesOnlyFromTheUser) {
     showDialogByClick();
-    for (QComboBox* box :
-         {mainWindow().termList, mainWindow().classList, addMemberDialog().dialogClassList}) {
-        SCOPED_TRACE(box->objectName().toStdString());
-        ChosenSpy chosen(box);
+    for (const ListRole list : allLists) {
+        SCOPED_TRACE(listName(list));
+        QComboBox* box = listControl(list);
+        ChosenSpy chosen(list);
         const std::vector<Text> items = {"20170A", "\xb6\xfe\xb0\xe0", "B\x81"};  // 二班, bad byte
         for (const Text& item : items) {
-            addItem(box, item);
+            addItem(list, item);
         }
         EXPECT_EQ(chosen.count(), 0);
-        EXPECT_EQ(chosenIndex(box), -1);
+        EXPECT_EQ(chosenIndex(list), -1);
         EXPECT_TRUE(box->currentText().isEmpty());
-        EXPECT_EQ(itemText(box, 2), "B\x81");
-        EXPECT_EQ(itemText(box, -1), "");
-        EXPECT_EQ(itemText(box, 3), "");
+        EXPECT_EQ(itemText(list, 2), "B\x81");
+        EXPECT_EQ(itemText(list, -1), "");
+        EXPECT_EQ(itemText(list, 3), "");
 
         // Keyboard: the arrow key chooses the next item.
         box->setFocus();
         QTest::keyClick(box->lineEdit(), Qt::Key_Down);
         ASSERT_EQ(chosen.count(), 1);
-        EXPECT_EQ(chosen.at(0).at(0).toInt(), 0);
-        EXPECT_EQ(chosenIndex(box), 0);
+        EXPECT_EQ(chosen.choiceAt(0), 0);
+        EXPECT_EQ(chosenIndex(list), 0);
 
         // Mouse: pick the third item in the drop-down list.
         box->showPopup();
-        QAbstractItemView* list = box->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(2, 0)).center());
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(2, 0)).center());
         ASSERT_EQ(chosen.count(), 2);
-        EXPECT_EQ(chosenIndex(box), 2);
-        EXPECT_EQ(itemText(box, chosenIndex(box)), "B\x81");
+        EXPECT_EQ(chosenIndex(list), 2);
+        EXPECT_EQ(itemText(list, chosenIndex(list)), "B\x81");
 
         // After typing, the arrow key still moves from the chosen item, not from the typed text.
         box->lineEdit()->selectAll();
         QTest::keyClicks(box->lineEdit(), "2017");
         QTest::keyClick(box->lineEdit(), Qt::Key_Up);
         ASSERT_EQ(chosen.count(), 3);
-        EXPECT_EQ(chosen.at(2).at(0).toInt(), 1);
-        EXPECT_EQ(chosenIndex(box), 1);
+        EXPECT_EQ(chosen.choiceAt(2), 1);
+        EXPECT_EQ(chosenIndex(list), 1);
         EXPECT_EQ(box->currentText(), QStringLiteral("二班"));
 
         // The program's own choice and its list changes are no events of the user.
-        chooseItem(box, 0);
-        EXPECT_EQ(chosenIndex(box), 0);
+        chooseItem(list, 0);
+        EXPECT_EQ(chosenIndex(list), 0);
         EXPECT_EQ(box->currentText(), QStringLiteral("20170A"));
-        removeAllItems(box);
+        removeAllItems(list);
         EXPECT_EQ(box->count(), 0);
-        EXPECT_EQ(chosenIndex(box), -1);
+        EXPECT_EQ(chosenIndex(list), -1);
         EXPECT_TRUE(box->currentText().isEmpty());
-        addItem(box, "again");
-        EXPECT_EQ(chosenIndex(box), -1);
+        addItem(list, "again");
+        EXPECT_EQ(chosenIndex(list), -1);
         EXPECT_EQ(chosen.count(), 3);
     }
 }
@@ -649,19 +693,18 @@ TEST_F(ShellWindows, TypedTextNeverChoosesAndGivesWayToTheChosenItem) {
     };
     enum class Finish { FocusOut, Return };
     const struct {
-        const char* name;
-        QComboBox* box;
+        ListRole role;
         QWidget* elsewhere;
     } lists[] = {
-        {"term list", mainWindow().termList, mainWindow().scheduleGrid},
-        {"class list", mainWindow().classList, mainWindow().scheduleGrid},
-        {"dialog class list", addMemberDialog().dialogClassList, addMemberDialog().memberNameBox},
+        {ListRole::TermList, mainWindow().scheduleGrid},
+        {ListRole::ClassList, mainWindow().scheduleGrid},
+        {ListRole::DialogClassList, addMemberDialog().memberNameBox},
     };
     for (const auto& list : lists) {
-        SCOPED_TRACE(list.name);
-        QComboBox* box = list.box;
+        SCOPED_TRACE(listName(list.role));
+        QComboBox* box = listControl(list.role);
         for (const char* item : items) {
-            addItem(box, utf8ToText(item));
+            addItem(list.role, utf8ToText(item));
         }
         QWidget* window = box->window();
         if (window == addMemberDialog().dialog) {
@@ -671,15 +714,15 @@ TEST_F(ShellWindows, TypedTextNeverChoosesAndGivesWayToTheChosenItem) {
             window->activateWindow();
         }
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        ChosenSpy chosen(box);
+        ChosenSpy chosen(list.role);
         for (const int chosenBefore : {-1, 1}) {
             for (const Typing& typing : typings) {
                 for (const Finish finish : {Finish::FocusOut, Finish::Return}) {
                     SCOPED_TRACE(std::string(typing.name) +
                                  (chosenBefore < 0 ? ", none chosen" : ", item 1 chosen") +
                                  (finish == Finish::Return ? ", Return" : ", focus out"));
-                    chooseItem(box, chosenBefore);
-                    ASSERT_EQ(chosenIndex(box), chosenBefore);
+                    chooseItem(list.role, chosenBefore);
+                    ASSERT_EQ(chosenIndex(list.role), chosenBefore);
                     const QString chosenText =
                         chosenBefore < 0 ? QString() : QString::fromUtf8(items[chosenBefore]);
                     ASSERT_EQ(box->currentText(), chosenText);
@@ -698,25 +741,25 @@ TEST_F(ShellWindows, TypedTextNeverChoosesAndGivesWayToTheChosenItem) {
                         ASSERT_FALSE(box->lineEdit()->hasFocus());
                     }
                     EXPECT_EQ(chosen.count(), 0);
-                    EXPECT_EQ(chosenIndex(box), chosenBefore);
+                    EXPECT_EQ(chosenIndex(list.role), chosenBefore);
                     EXPECT_EQ(box->currentText(), chosenText);
                     EXPECT_EQ(box->count(), 3);
                     chosen.clear();
                 }
             }
         }
-        removeAllItems(box);
+        removeAllItems(list.role);
     }
 }
 
 TEST_F(ShellWindows, NameBoxKeepsTextExactly) {
     QLineEdit* name = addMemberDialog().memberNameBox;
-    setEditBoxText(name, "C\x81");
-    EXPECT_EQ(editBoxText(name), "C\x81");
+    setMemberNameText("C\x81");
+    EXPECT_EQ(memberNameText(), "C\x81");
     name->clear();
     QTest::keyClicks(name, "Li ");
     name->insert(QStringLiteral("李😀"));
-    EXPECT_EQ(editBoxText(name), utf8ToText("Li 李😀"));
+    EXPECT_EQ(memberNameText(), utf8ToText("Li 李😀"));
 }
 
 TEST_F(ShellWindows, ClipboardGetsTheTextAsCharacters) {
@@ -725,13 +768,14 @@ TEST_F(ShellWindows, ClipboardGetsTheTextAsCharacters) {
 }
 
 TEST_F(ShellWindows, MessagesGoToTheHookOrToAParentlessModalBox) {
-    std::vector<QString> seen;
-    setMessageHook([&](const QString& text, const QString& caption, MessageIcon icon) {
-        seen.push_back(caption + "|" + text + "|" + QString::number(static_cast<int>(icon)));
+    std::vector<std::string> seen;
+    setMessageHook([&](std::string_view text, std::string_view caption, MessageIcon icon) {
+        seen.push_back(std::string(caption) + "|" + std::string(text) + "|" +
+                       std::to_string(static_cast<int>(icon)));
     });
-    showMessage(QStringLiteral("保存完毕"), QStringLiteral("提示"), MessageIcon::Information);
+    showMessage("保存完毕", "提示", MessageIcon::Information);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], QStringLiteral("提示|保存完毕|1"));
+    EXPECT_EQ(seen[0], "提示|保存完毕|1");
 
     setMessageHook(nullptr);
     bool answered = false;
@@ -747,8 +791,62 @@ TEST_F(ShellWindows, MessagesGoToTheHookOrToAParentlessModalBox) {
         answered = true;
         box->button(QMessageBox::Ok)->click();
     });
-    showMessage(QStringLiteral("出错了"), QStringLiteral("提示"), MessageIcon::Warning);
+    showMessage("出错了", "提示", MessageIcon::Warning);
     EXPECT_TRUE(answered);
+}
+
+TEST_F(ShellWindows, QuestionsGoToTheHookOrToAParentlessModalYesNoBox) {
+    std::vector<std::string> asked;
+    setQuestionHook([&](std::string_view text, std::string_view caption) {
+        asked.push_back(std::string(caption) + "|" + std::string(text));
+        return asked.size() == 1;
+    });
+    EXPECT_TRUE(askYesNo("要替换它吗？", "提示"));
+    EXPECT_FALSE(askYesNo("再问一次", "提示"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"提示|要替换它吗？", "提示|再问一次"}));
+
+    setQuestionHook(nullptr);
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "是" : "否");
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->parent(), nullptr);
+            EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+            EXPECT_EQ(box->text(), QStringLiteral("要替换它吗？"));
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            // Return alone replaces nothing.
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+            answered = true;
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        EXPECT_EQ(askYesNo("要替换它吗？", "提示"), yes);
+        EXPECT_TRUE(answered);
+    }
+}
+
+// Work posted from another thread runs on this one, in order, once its loop or a handler pumping
+// events gets to it, and not before.
+TEST_F(ShellWindows, WorkPostedFromAnyThreadRunsOnTheUserInterfaceThread) {
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::vector<int> ran;
+    bool allOnUiThread = true;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) {
+            postToUiThread([&, i] {
+                ran.push_back(i);
+                allOnUiThread = allOnUiThread && std::this_thread::get_id() == uiThread;
+            });
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(ran.empty());
+    pumpEvents();
+    ASSERT_EQ(ran.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
+    EXPECT_TRUE(allOnUiThread);
 }
 
 TEST_F(ShellWindows, EventPumpRunsPendingWindowEvents) {
@@ -760,10 +858,3 @@ TEST_F(ShellWindows, EventPumpRunsPendingWindowEvents) {
 
 }  // namespace
 }  // namespace tavolin
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

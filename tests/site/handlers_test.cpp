@@ -1,44 +1,29 @@
-// The site's handlers through the real windows (offscreen platform), bound as the executables bind
-// them, against the sample site served on loopback and reached through the web layer's test route.
+// The site's handlers through the real windows, bound as the executables bind them, driven as a
+// user drives them (tests/support/driver.h), against the sample site served on loopback and
+// reached through the web layer's test route.
 
 #include "site/handlers.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
-#include <QInputMethodEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/bind_handlers.h"
+#include "network.h"
 #include "sample-site/sample_site.h"
 #include "shell/shell.h"
 #include "site/markers.h"
 #include "web/http.h"
+#include "windows_test.h"
 
 namespace tavolin {
 namespace {
 
-using Grid = std::array<std::array<Text, 5>, 7>;
+using testing::Button;
 
-struct Message {
-    std::string text;
-    std::string caption;
-    MessageIcon icon;
-};
+using Grid = std::array<std::array<Text, 5>, 7>;
 
 struct Member {
     const char* name;  // UTF-8, as typed
@@ -58,7 +43,7 @@ const char* const caption = "信息：";
 // The term the tests work in: 20170A, listed third, sharing its name with 20170C.
 constexpr int termIndex = 2;
 
-class SiteWindows : public ::testing::Test {
+class SiteWindows : public testing::WindowsTest {
 protected:
     static void SetUpTestSuite() { site = std::make_unique<SampleSite>(); }
     static void TearDownTestSuite() { site.reset(); }
@@ -67,87 +52,41 @@ protected:
         ASSERT_NE(site->port(), 0);
         site->setPageOverride(nullptr);
         routeTo(site->port());
-        termCodes.clear();
-        createWindows();
-        bindHandlers();
-        showMainWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow().window));
-        QTest::mouseClick(mainWindow().addMemberButton, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(addMemberDialog().dialog));
-        setMessageHook([this](const QString& text, const QString& caption, MessageIcon icon) {
-            messages.push_back({text.toStdString(), caption.toStdString(), icon});
-        });
+        WindowsTest::SetUp();
+        testing::click(Button::AddMember);
+        ASSERT_TRUE(testing::addMemberDialogShown());
         site->clearReceivedTargets();
     }
 
     void TearDown() override {
-        setMessageHook(nullptr);
-        destroyWindowsForTest();
+        WindowsTest::TearDown();
         clearTestRoute();
-        termCodes.clear();
     }
 
     static void routeTo(int port) { setTestRoute(siteHost(), sitePort(), port); }
 
-    // A port on which nothing listens: the request fails at once.
-    static int closedPort() {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(probe);
-        return ntohs(address.sin_port);
-    }
+    static void choose(ListRole list, int index) { testing::chooseItem(list, index); }
 
-    static void choose(QComboBox* box, int index) {
-        box->showPopup();
-        QAbstractItemView* list = box->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-        list->scrollTo(list->model()->index(index, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(index, 0)).center());
-        ASSERT_EQ(chosenIndex(box), index);
-    }
-
-    static void clickLoadTerms() {
-        QTest::mouseClick(mainWindow().loadTermsButton, Qt::LeftButton);
-    }
+    static void clickLoadTerms() { testing::click(Button::LoadTerms); }
 
     static void loadTermsAndChoose(int index) {
         clickLoadTerms();
-        choose(mainWindow().termList, index);
+        choose(ListRole::TermList, index);
     }
 
-    // ASCII through the keyboard, everything else as an input method commits it.
-    static void typeName(const char* utf8) {
-        QLineEdit* box = addMemberDialog().memberNameBox;
-        box->clear();
-        for (const QChar c : QString::fromUtf8(utf8)) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(box, c.toLatin1());
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QApplication::sendEvent(box, &commit);
-            }
-        }
-        ASSERT_EQ(box->text(), QString::fromUtf8(utf8));
-    }
+    static void typeName(const char* utf8) { testing::typeName(utf8); }
 
     static void fillIn(const Member& member) {
         typeName(member.name);
-        choose(addMemberDialog().dialogClassList, member.classIndex);
-        QTest::mouseClick(addMemberDialog().fillInButton, Qt::LeftButton);
+        choose(ListRole::DialogClassList, member.classIndex);
+        testing::click(Button::FillIn);
     }
 
     static Grid body() {
         Grid grid;
         for (int day = 0; day < 7; ++day)
             for (int block = 0; block < 5; ++block)
-                grid[day][block] = getCellText(day + 1, block + 1);
+                grid[day][block] = testing::cell(day + 1, block + 1);
         return grid;
     }
 
@@ -179,26 +118,25 @@ protected:
         }
     }
 
-    void expectOnlyMessage(const char* text) {
+    static void expectOnlyMessage(const char* text) {
+        std::vector<testing::ShownMessage>& messages = testing::messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, text);
         EXPECT_EQ(messages[0].caption, caption);
         messages.clear();
     }
 
-    void expectOnlyMessage(const char* text, MessageIcon icon) {
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].icon, icon);
+    static void expectOnlyMessage(const char* text, MessageIcon icon) {
+        ASSERT_EQ(testing::messages().size(), 1u);
+        EXPECT_EQ(testing::messages()[0].icon, icon);
         expectOnlyMessage(text);
     }
 
+    static bool noMessages() { return testing::messages().empty(); }
+
     static const SampleTerm& workTerm() { return sampleTerms()[termIndex]; }
 
-    static std::vector<Text> items(QComboBox* box) {
-        std::vector<Text> texts;
-        for (int i = 0; i < box->count(); ++i) texts.push_back(itemText(box, i));
-        return texts;
-    }
+    static std::vector<Text> items(ListRole list) { return testing::items(list); }
 
     static std::vector<Text> classNames(const SampleTerm& term) {
         std::vector<Text> names;
@@ -207,44 +145,43 @@ protected:
     }
 
     static inline std::unique_ptr<SampleSite> site;
-    std::vector<Message> messages;
 };
 
 TEST_F(SiteWindows, LoadTermListGivesTermsAndCodesInPageOrderOnEveryClick) {
     for (int click = 1; click <= 2; ++click) {
         SCOPED_TRACE("click " + std::to_string(click));
         clickLoadTerms();
-        QComboBox* termList = mainWindow().termList;
-        ASSERT_EQ(termList->count(), static_cast<int>(sampleTerms().size()));
+        ASSERT_EQ(items(ListRole::TermList).size(), sampleTerms().size());
         ASSERT_EQ(termCodes.size(), sampleTerms().size());
         for (std::size_t i = 0; i < sampleTerms().size(); ++i) {
-            EXPECT_EQ(itemText(termList, static_cast<int>(i)), sampleTerms()[i].displayName);
+            EXPECT_EQ(itemText(ListRole::TermList, static_cast<int>(i)),
+                      sampleTerms()[i].displayName);
             EXPECT_EQ(termCodes[i], sampleTerms()[i].code);
         }
-        EXPECT_EQ(chosenIndex(termList), -1);
+        EXPECT_EQ(testing::chosen(ListRole::TermList), -1);
     }
     // The two terms of the same name are both listed, each with its own code.
-    EXPECT_EQ(itemText(mainWindow().termList, 1), itemText(mainWindow().termList, 2));
+    EXPECT_EQ(itemText(ListRole::TermList, 1), itemText(ListRole::TermList, 2));
     EXPECT_NE(termCodes[1], termCodes[2]);
     const std::string termListTarget = "/SSJWC/JWGL/SSPK8080GB/SBPKJH/PKList.ASP?XMXH=";
     EXPECT_EQ(site->receivedTargets(), (std::vector<std::string>{termListTarget, termListTarget}));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(noMessages());
 }
 
 TEST_F(SiteWindows, ChoosingATermFillsBothClassListsAndTheClipboard) {
-    QApplication::clipboard()->setText(QStringLiteral("before"));
+    testing::putOnClipboard("before");
     loadTermsAndChoose(termIndex);
     const std::vector<Text> expected = classNames(workTerm());
-    EXPECT_EQ(items(mainWindow().classList), expected);
-    EXPECT_EQ(items(addMemberDialog().dialogClassList), expected);
-    EXPECT_EQ(chosenIndex(mainWindow().classList), -1);
-    EXPECT_EQ(chosenIndex(addMemberDialog().dialogClassList), -1);
+    EXPECT_EQ(items(ListRole::ClassList), expected);
+    EXPECT_EQ(items(ListRole::DialogClassList), expected);
+    EXPECT_EQ(testing::chosen(ListRole::ClassList), -1);
+    EXPECT_EQ(testing::chosen(ListRole::DialogClassList), -1);
 
     // The clipboard holds the class chunk: the first option through the last class's label.
     const Text chunk = cutClassChunk(sampleClassListPage(workTerm().code), workTerm().code);
     EXPECT_TRUE(chunk.starts_with("<option value='" + workTerm().classes.front().name + "'>"));
     EXPECT_TRUE(chunk.ends_with(workTerm().classes.back().label));
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), textToUtf8(chunk));
+    EXPECT_EQ(testing::clipboardText(), textToUtf8(chunk));
 
     // The code sent is the chosen item's own, not the other term of the same name.
     const std::vector<std::string> targets = site->receivedTargets();
@@ -253,23 +190,23 @@ TEST_F(SiteWindows, ChoosingATermFillsBothClassListsAndTheClipboard) {
                               workTerm().code + "&ListPUT=");
 
     // Choosing the same term again fetches again and rebuilds, not appends.
-    choose(mainWindow().termList, termIndex);
-    EXPECT_EQ(items(mainWindow().classList), expected);
-    EXPECT_EQ(items(addMemberDialog().dialogClassList), expected);
+    choose(ListRole::TermList, termIndex);
+    EXPECT_EQ(items(ListRole::ClassList), expected);
+    EXPECT_EQ(items(ListRole::DialogClassList), expected);
     EXPECT_EQ(site->receivedTargets().size(), 3u);
 
     // Another term replaces both lists.
-    choose(mainWindow().termList, 1);
-    EXPECT_EQ(items(mainWindow().classList), classNames(sampleTerms()[1]));
-    EXPECT_EQ(items(addMemberDialog().dialogClassList), classNames(sampleTerms()[1]));
-    EXPECT_TRUE(messages.empty());
+    choose(ListRole::TermList, 1);
+    EXPECT_EQ(items(ListRole::ClassList), classNames(sampleTerms()[1]));
+    EXPECT_EQ(items(ListRole::DialogClassList), classNames(sampleTerms()[1]));
+    EXPECT_TRUE(noMessages());
 }
 
 TEST_F(SiteWindows, ShowClassTimetableWritesNoLessonAndRawCellsIntoAll35Cells) {
     loadTermsAndChoose(termIndex);
     fillIn({"Li", 0});         // names filled in before are overwritten
     const int classIndex = 5;  // 昇华实验班17-1
-    choose(mainWindow().classList, classIndex);
+    choose(ListRole::ClassList, classIndex);
     const SampleClass& sampleClass = workTerm().classes[classIndex];
     Grid expected;
     for (int day = 0; day < 7; ++day)
@@ -281,7 +218,7 @@ TEST_F(SiteWindows, ShowClassTimetableWritesNoLessonAndRawCellsIntoAll35Cells) {
     EXPECT_EQ(site->receivedTargets().back(),
               "/SSJWC/JWGL/SSPK8080GB/SBPKJH/BRKB_BJ.ASP?NwDR=PK&XMXH=" + workTerm().code +
                   "&NwZC=%95N%BB%AA%CA%B5%D1%E9%B0%E017-1");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(noMessages());
 
     // Fill-in after a shown timetable appends to "无" and to the lesson texts of free slots.
     fillIn({"Wang", classIndex});
@@ -303,11 +240,11 @@ TEST_F(SiteWindows, FillInMemberBuildsTheTableMemberAfterMember) {
         done.push_back(member);
         expectGrid(body(), expectedTable(workTerm().code, done));
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(noMessages());
     // The dialog stays open and keeps the name and the class.
-    EXPECT_TRUE(addMemberDialog().dialog->isVisible());
-    EXPECT_EQ(editBoxText(addMemberDialog().memberNameBox), utf8ToText(" 赵 一 "));
-    EXPECT_EQ(chosenIndex(addMemberDialog().dialogClassList), 0);
+    EXPECT_TRUE(testing::addMemberDialogShown());
+    EXPECT_EQ(memberNameText(), utf8ToText(" 赵 一 "));
+    EXPECT_EQ(testing::chosen(ListRole::DialogClassList), 0);
 
     // The slot that holds only a space is a lesson: nobody of class 4 was written there.
     const SampleClass& spaced = workTerm().classes[4];
@@ -332,7 +269,7 @@ TEST_F(SiteWindows, TenMemberTableMatchesTheSiteData) {
     };
     for (const Member& member : members) fillIn(member);
     expectGrid(body(), expectedTable(workTerm().code, members));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(noMessages());
     EXPECT_EQ(site->receivedTargets().size(), 2u + members.size());
 }
 
@@ -342,13 +279,13 @@ TEST_F(SiteWindows, NoTermChosenLeavesTheGridAndMakesNoRequest) {
     const Grid before = body();
     // A new term list leaves no term chosen while the class lists keep their items.
     clickLoadTerms();
-    ASSERT_EQ(chosenIndex(mainWindow().termList), -1);
-    ASSERT_EQ(mainWindow().classList->count(), static_cast<int>(workTerm().classes.size()));
+    ASSERT_EQ(testing::chosen(ListRole::TermList), -1);
+    ASSERT_EQ(items(ListRole::ClassList).size(), workTerm().classes.size());
     site->clearReceivedTargets();
 
-    choose(mainWindow().classList, 1);
+    choose(ListRole::ClassList, 1);
     expectOnlyMessage(chooseTermFirst);
-    QTest::mouseClick(addMemberDialog().fillInButton, Qt::LeftButton);
+    testing::click(Button::FillIn);
     expectOnlyMessage(chooseTermFirst);
 
     expectGrid(body(), before);
@@ -374,27 +311,27 @@ TEST_F(SiteWindows, FailedRequestsKeepWhatIsThereAndTellTheUser) {
     loadTermsAndChoose(termIndex);
     fillIn({"Li", 1});
     const Grid before = body();
-    const std::vector<Text> terms = items(mainWindow().termList);
-    routeTo(closedPort());
+    const std::vector<Text> terms = items(ListRole::TermList);
+    routeTo(testing::closedLoopbackPort());
 
     // The terms loaded before stay usable, still in step with their codes.
     clickLoadTerms();
     expectOnlyMessage(connectFailed);
-    EXPECT_EQ(items(mainWindow().termList), terms);
+    EXPECT_EQ(items(ListRole::TermList), terms);
     EXPECT_EQ(termCodes.size(), terms.size());
-    EXPECT_EQ(chosenIndex(mainWindow().termList), termIndex);
+    EXPECT_EQ(testing::chosen(ListRole::TermList), termIndex);
 
     fillIn({"Wang", 2});
     expectOnlyMessage(connectFailed);
-    choose(mainWindow().classList, 2);
+    choose(ListRole::ClassList, 2);
     expectOnlyMessage(connectFailed);
     expectGrid(body(), before);
 
     // The class lists do not keep another term's classes.
-    choose(mainWindow().termList, 0);
+    choose(ListRole::TermList, 0);
     expectOnlyMessage(connectFailed);
-    EXPECT_EQ(mainWindow().classList->count(), 0);
-    EXPECT_EQ(addMemberDialog().dialogClassList->count(), 0);
+    EXPECT_EQ(items(ListRole::ClassList).size(), 0u);
+    EXPECT_EQ(items(ListRole::DialogClassList).size(), 0u);
 }
 
 TEST_F(SiteWindows, PagesOfAnotherShapeKeepTheGridAndTellTheUser) {
@@ -426,26 +363,26 @@ TEST_F(SiteWindows, PagesOfAnotherShapeKeepTheGridAndTellTheUser) {
         site->setPageOverride([page](const std::string&) { return std::optional<Text>(page); });
         fillIn({"Wang", 2});
         expectOnlyMessage(timetableShape, MessageIcon::Warning);
-        choose(mainWindow().classList, 2);
+        choose(ListRole::ClassList, 2);
         expectOnlyMessage(timetableShape, MessageIcon::Warning);
         expectGrid(body(), before);
     }
 
     // A term-list page without term rows keeps the terms; a class-list page of another term
     // code gives no classes.
-    const std::vector<Text> terms = items(mainWindow().termList);
+    const std::vector<Text> terms = items(ListRole::TermList);
     site->setPageOverride(
         [](const std::string&) { return std::optional<Text>(sampleNotFoundPage()); });
     clickLoadTerms();
     expectOnlyMessage(termListShape, MessageIcon::Warning);
-    EXPECT_EQ(items(mainWindow().termList), terms);
+    EXPECT_EQ(items(ListRole::TermList), terms);
     const Text otherPage = sampleClassListPage(sampleTerms()[0].code);
     site->setPageOverride(
         [otherPage](const std::string&) { return std::optional<Text>(otherPage); });
-    choose(mainWindow().termList, termIndex);
+    choose(ListRole::TermList, termIndex);
     expectOnlyMessage(classListShape, MessageIcon::Warning);
-    EXPECT_EQ(mainWindow().classList->count(), 0);
-    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+    EXPECT_EQ(items(ListRole::ClassList).size(), 0u);
+    EXPECT_EQ(testing::clipboardText(), "");
 }
 
 // A term whose class-list page is whole but lists no class: no class in either list and a note
@@ -459,11 +396,11 @@ TEST_F(SiteWindows, TermWithoutClassesSaysSo) {
     page.replace(from, to - from + optionSeparator.size(), "");
     site->setPageOverride([page](const std::string&) { return std::optional<Text>(page); });
 
-    choose(mainWindow().termList, termIndex);
+    choose(ListRole::TermList, termIndex);
     expectOnlyMessage(noClasses, MessageIcon::Information);
-    EXPECT_EQ(mainWindow().classList->count(), 0);
-    EXPECT_EQ(addMemberDialog().dialogClassList->count(), 0);
-    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+    EXPECT_EQ(items(ListRole::ClassList).size(), 0u);
+    EXPECT_EQ(items(ListRole::DialogClassList).size(), 0u);
+    EXPECT_EQ(testing::clipboardText(), "");
 }
 
 // "填入" with a name but no class chosen in the dialog asks for the class and sends nothing.
@@ -471,14 +408,14 @@ TEST_F(SiteWindows, FillInWithoutAClassAsksForOneAndMakesNoRequest) {
     loadTermsAndChoose(termIndex);
     fillIn({"Li", 1});
     // A new term's class lists have no class chosen.
-    choose(mainWindow().termList, 1);
-    ASSERT_EQ(chosenIndex(addMemberDialog().dialogClassList), -1);
-    ASSERT_GT(addMemberDialog().dialogClassList->count(), 0);
+    choose(ListRole::TermList, 1);
+    ASSERT_EQ(testing::chosen(ListRole::DialogClassList), -1);
+    ASSERT_GT(items(ListRole::DialogClassList).size(), 0u);
     const Grid before = body();
     site->clearReceivedTargets();
 
     typeName("Wang");
-    QTest::mouseClick(addMemberDialog().fillInButton, Qt::LeftButton);
+    testing::click(Button::FillIn);
     expectOnlyMessage(chooseClass, MessageIcon::Information);
     expectGrid(body(), before);
     EXPECT_TRUE(site->receivedTargets().empty());
@@ -513,9 +450,9 @@ TEST_F(SiteWindows, TermCodesWithUrlCharactersReachTheSiteWhole) {
 
     loadTermsAndChoose(termIndex);
     ASSERT_EQ(termCodes[termIndex], oddCode);
-    EXPECT_EQ(items(mainWindow().classList), classNames(term));
+    EXPECT_EQ(items(ListRole::ClassList), classNames(term));
     fillIn({"Li", classIndex});
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(noMessages());
     expectGrid(body(), expectedTable(term.code, {{"Li", classIndex}}));
 
     const std::vector<std::string> targets = site->receivedTargets();
@@ -536,11 +473,11 @@ TEST_F(SiteWindows, TenThousandOptionsFillBothLists) {
     const Text page = "<html>" + classListStart + options + classListEndHead + code +
                       classListEndTail + "</html>";
     site->setPageOverride([page](const std::string&) { return std::optional<Text>(page); });
-    choose(mainWindow().termList, termIndex);
-    EXPECT_EQ(mainWindow().classList->count(), 10000);
-    EXPECT_EQ(addMemberDialog().dialogClassList->count(), 10000);
-    EXPECT_EQ(itemText(addMemberDialog().dialogClassList, 9999), "C9999");
-    EXPECT_TRUE(messages.empty());
+    choose(ListRole::TermList, termIndex);
+    EXPECT_EQ(items(ListRole::ClassList).size(), 10000u);
+    EXPECT_EQ(items(ListRole::DialogClassList).size(), 10000u);
+    EXPECT_EQ(itemText(ListRole::DialogClassList, 9999), "C9999");
+    EXPECT_TRUE(noMessages());
 }
 
 // Encoding the class name lets window events run; a handler run then must not change what the
@@ -548,35 +485,27 @@ TEST_F(SiteWindows, TenThousandOptionsFillBothLists) {
 TEST_F(SiteWindows, HandlersRunDuringTheEncodingChangeNothingAlreadyRead) {
     loadTermsAndChoose(termIndex);
     typeName("Li");
-    choose(addMemberDialog().dialogClassList, 5);
+    choose(ListRole::DialogClassList, 5);
     bool nestedRan = false;
-    QTimer::singleShot(0, [&] {
+    postToUiThread([&] {
         nestedRan = true;
         // Another member filled in, then the terms reloaded and the name box changed.
-        setEditBoxText(addMemberDialog().memberNameBox, "Wang");
-        chooseItem(addMemberDialog().dialogClassList, 3);
+        setMemberNameText("Wang");
+        chooseItem(ListRole::DialogClassList, 3);
         fillInMember();
         loadTermList();
-        setEditBoxText(addMemberDialog().memberNameBox, "Zhao");
+        setMemberNameText("Zhao");
     });
-    addMemberDialog().fillInButton->click();
+    testing::click(Button::FillIn);
     ASSERT_TRUE(nestedRan);
-    EXPECT_EQ(chosenIndex(mainWindow().termList), -1);
+    EXPECT_EQ(testing::chosen(ListRole::TermList), -1);
     expectGrid(body(), expectedTable(workTerm().code, {{"Wang", 3}, {"Li", 5}}));
     for (const std::string& target : site->receivedTargets())
         if (target.find("BRKB_BJ") != std::string::npos) {
             EXPECT_NE(target.find("XMXH=" + workTerm().code + "&"), std::string::npos);
         }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(noMessages());
 }
 
 }  // namespace
 }  // namespace tavolin
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    tavolin::initialiseWebAccess();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

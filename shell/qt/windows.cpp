@@ -1,9 +1,10 @@
-// The two windows, their controls and the operations other code reaches them by.
+// The Qt front-end's two windows, their controls, the name box, the clipboard and the boxes.
+
+#include "shell/qt/windows.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,24 +12,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-#include <array>
 
-#include "shell/combo_box.h"
-#include "shell/schedule_grid.h"
-#include "shell/shell.h"
+#include "shell/front_end.h"
+#include "shell/qt/combo_box.h"
+#include "shell/qt/schedule_grid.h"
 
 namespace tavolin {
 namespace {
 
 MainWindowControls mainControls;
 AddMemberDialogControls dialogControls;
-MessageHook messageHook;
-
-// The program text of an item or of the name box, kept beside what the widget shows so that a
-// text the user has not changed comes back byte for byte.
-constexpr int storedTextRole = Qt::UserRole + 1;
-constexpr const char* storedTextProperty = "tavolinStoredText";
-constexpr const char* shownTextProperty = "tavolinShownText";
 
 constexpr Qt::WindowFlags fixedFrameFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -132,25 +125,21 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect 
     return label;
 }
 
-ComboBox* makeComboBox(QWidget* parent, const char* name, QRect geometry) {
-    auto* box = new ComboBox(parent);
+ComboBox* makeComboBox(QWidget* parent, const char* name, ListRole list, QRect geometry) {
+    auto* box = new ComboBox(listModel(list), parent);
     box->setObjectName(QString::fromUtf8(name));
     box->setGeometry(geometry);
     return box;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                        void (*clicked)()) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setAutoDefault(false);
     button->setGeometry(geometry);
+    QObject::connect(button, &QPushButton::clicked, clicked);
     return button;
-}
-
-void pumpWindowEvents() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents();
-    }
 }
 
 }  // namespace
@@ -158,8 +147,21 @@ void pumpWindowEvents() {
 MainWindowControls& mainWindow() {
     return mainControls;
 }
+
 AddMemberDialogControls& addMemberDialog() {
     return dialogControls;
+}
+
+ComboBox* listControl(ListRole list) {
+    switch (list) {
+        case ListRole::TermList:
+            return mainControls.termList;
+        case ListRole::ClassList:
+            return mainControls.classList;
+        case ListRole::DialogClassList:
+            break;
+    }
+    return dialogControls.dialogClassList;
 }
 
 QString textToQString(const Text& text) {
@@ -170,9 +172,9 @@ Text qStringToText(const QString& text) {
     return utf16ToText(text.toStdU16String());
 }
 
-void createWindows() {
-    setEventPump(&pumpWindowEvents);
+namespace frontend {
 
+void createMainWindow() {
     auto* window = new MainWindow;
     window->setObjectName(QStringLiteral("Tavolin"));
     window->setWindowTitle(QStringLiteral("Tavolin"));
@@ -180,42 +182,29 @@ void createWindows() {
     c.window = window;
     c.termListCaption = makeLabel(window, "透明标签1", QStringLiteral("学期列表"),
                                   QRect(16, 8, 56, 24), Qt::AlignLeft);
-    c.termList = makeComboBox(window, "组合框1", QRect(72, 8, 168, 20));
+    c.termList = makeComboBox(window, "组合框1", ListRole::TermList, QRect(72, 8, 168, 20));
     c.loadTermsButton =
-        makeButton(window, "按钮4", QStringLiteral("加载学期"), QRect(256, 16, 97, 40));
+        makeButton(window, "按钮4", QStringLiteral("加载学期"), QRect(256, 16, 97, 40),
+                   [] { raiseControlEvent(ControlEvent::LoadTermsClicked); });
     c.classListCaption = makeLabel(window, "透明标签2", QStringLiteral("班级列表"),
                                    QRect(16, 37, 56, 24), Qt::AlignLeft);
-    c.classList = makeComboBox(window, "组合框2", QRect(72, 41, 168, 20));
-    c.scheduleGrid = new ScheduleGrid(window);
+    c.classList = makeComboBox(window, "组合框2", ListRole::ClassList, QRect(72, 41, 168, 20));
+    c.scheduleGrid = new ScheduleGrid(scheduleGridModel(), window);
     c.scheduleGrid->setObjectName(QStringLiteral("高级表格1"));
     c.scheduleGrid->setGeometry(8, 72, 368, 408);
-    c.saveButton = makeButton(window, "按钮3", QStringLiteral("保存"), QRect(11, 482, 60, 30));
-    c.addMemberButton =
-        makeButton(window, "按钮2", QStringLiteral("添加数据"), QRect(300, 482, 60, 30));
+    c.saveButton = makeButton(window, "按钮3", QStringLiteral("保存"), QRect(11, 482, 60, 30),
+                              [] { raiseControlEvent(ControlEvent::SaveClicked); });
+    c.addMemberButton = makeButton(window, "按钮2", QStringLiteral("添加数据"),
+                                   QRect(300, 482, 60, 30), &tavolin::showAddMemberDialog);
     c.creditLabel = makeLabel(window, "透明标签3", QStringLiteral("Tavolin 1.1.1.0 · 空闲时间表"),
                               QRect(0, 485, 380, 24), Qt::AlignHCenter);
     // The credit line spans the window's width under the buttons' ends; clicks go through it.
     c.creditLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     c.creditLabel->lower();
     window->centreOnScreen();
-
-    setUpMainWindow();
-
-    QObject::connect(c.addMemberButton, &QPushButton::clicked, [] { showAddMemberDialog(); });
 }
 
-void setUpMainWindow() {
-    static const std::array<const char*, 5> periods = {"第1、2节", "第3、4节", "第5、6节",
-                                                       "第7、8节", "晚   上"};
-    static const std::array<const char*, 7> weekdays = {"一", "二", "三", "四", "五", "六", "日"};
-    setCellText(0, 0, utf8ToText("项目"));
-    for (int column = 1; column <= 5; ++column) {
-        setCellText(0, column, utf8ToText(periods[column - 1]));
-    }
-    for (int row = 1; row <= 7; ++row) {
-        setCellText(row, 0, utf8ToText(weekdays[row - 1]));
-    }
-
+void createAddMemberDialog() {
     // Modeless, parentless and hidden until "添加数据" shows it.
     auto* dialog = new AddMemberDialog;
     dialog->setObjectName(QStringLiteral("AddMemberDialog"));
@@ -229,8 +218,10 @@ void setUpMainWindow() {
     d.memberNameBox->setGeometry(64, 8, 160, 24);
     d.classListCaption = makeLabel(dialog, "透明标签2", QStringLiteral("班级列表"),
                                    QRect(8, 37, 56, 24), Qt::AlignLeft);
-    d.dialogClassList = makeComboBox(dialog, "组合框1", QRect(64, 40, 168, 20));
-    d.fillInButton = makeButton(dialog, "按钮1", QStringLiteral("填入"), QRect(72, 72, 104, 24));
+    d.dialogClassList =
+        makeComboBox(dialog, "组合框1", ListRole::DialogClassList, QRect(64, 40, 168, 20));
+    d.fillInButton = makeButton(dialog, "按钮1", QStringLiteral("填入"), QRect(72, 72, 104, 24),
+                                [] { raiseControlEvent(ControlEvent::FillInClicked); });
     dialog->centreOnScreen();
 }
 
@@ -251,110 +242,53 @@ void showAddMemberDialog() {
 }
 
 void hideAddMemberDialog() {
-    if (dialogControls.dialog == nullptr) {
-        return;
+    if (dialogControls.dialog != nullptr) {
+        dialogControls.dialog->hide();
     }
-    setEditBoxText(dialogControls.memberNameBox, Text());
-    dialogControls.dialog->hide();
 }
 
-void destroyWindowsForTest() {
+void destroyWindows() {
+    // The controls let go of their models as they go.
     delete dialogControls.dialog;
     delete mainControls.window;
     dialogControls = {};
     mainControls = {};
-    setEventPump(nullptr);
 }
 
-void setCellText(int row, int column, const Text& text) {
-    if (mainControls.scheduleGrid != nullptr) {
-        mainControls.scheduleGrid->setCellText(row, column, text);
+std::u16string nameBoxText() {
+    QLineEdit* box = dialogControls.memberNameBox;
+    return box != nullptr ? box->text().toStdU16String() : std::u16string();
+}
+
+void setNameBoxText(std::u16string_view text) {
+    if (dialogControls.memberNameBox != nullptr) {
+        dialogControls.memberNameBox->setText(
+            QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     }
 }
 
-Text getCellText(int row, int column) {
-    if (mainControls.scheduleGrid == nullptr) {
-        return {};
-    }
-    return mainControls.scheduleGrid->cellText(row, column);
+void setClipboardText(std::u16string_view text) {
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void removeAllItems(QComboBox* box) {
-    box->clear();
-    if (auto* list = qobject_cast<ComboBox*>(box)) {
-        list->choose(-1);
-    }
-}
-
-void addItem(QComboBox* box, const Text& text) {
-    if (auto* list = qobject_cast<ComboBox*>(box)) {
-        list->appendItem(textToQString(text), QByteArray::fromStdString(text), storedTextRole);
-        return;
-    }
-    box->addItem(textToQString(text));
-    box->setItemData(box->count() - 1, QByteArray::fromStdString(text), storedTextRole);
-}
-
-int chosenIndex(QComboBox* box) {
-    const auto* list = qobject_cast<const ComboBox*>(box);
-    return list != nullptr ? list->chosenIndex() : box->currentIndex();
-}
-
-void chooseItem(QComboBox* box, int index) {
-    if (auto* list = qobject_cast<ComboBox*>(box)) {
-        list->choose(index);
-    } else {
-        box->setCurrentIndex(index);
-    }
-}
-
-Text itemText(QComboBox* box, int index) {
-    if (index < 0 || index >= box->count()) {
-        return {};
-    }
-    const QVariant stored = box->itemData(index, storedTextRole);
-    if (stored.isValid()) {
-        return stored.toByteArray().toStdString();
-    }
-    return qStringToText(box->itemText(index));
-}
-
-Text editBoxText(QLineEdit* box) {
-    const QVariant shown = box->property(shownTextProperty);
-    if (shown.isValid() && shown.toString() == box->text()) {
-        return box->property(storedTextProperty).toByteArray().toStdString();
-    }
-    return qStringToText(box->text());
-}
-
-void setEditBoxText(QLineEdit* box, const Text& text) {
-    const QString shown = textToQString(text);
-    box->setText(shown);
-    box->setProperty(storedTextProperty, QByteArray::fromStdString(text));
-    box->setProperty(shownTextProperty, box->text());
-}
-
-void setClipboardText(const Text& text) {
-    QGuiApplication::clipboard()->setText(textToQString(text));
-}
-
-void showMessage(const QString& text, const QString& caption, MessageIcon icon) {
-    if (messageHook) {
-        const MessageHook hook = messageHook;
-        hook(text, caption, icon);
-        return;
-    }
+void showMessageBox(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon) {
     const QMessageBox::Icon boxIcon = icon == MessageIcon::Information ? QMessageBox::Information
                                       : icon == MessageIcon::Warning   ? QMessageBox::Warning
                                                                        : QMessageBox::NoIcon;
-    QMessageBox box(boxIcon, caption, text, QMessageBox::Ok);
+    QMessageBox box(boxIcon, utf8ToQString(captionUtf8), utf8ToQString(textUtf8), QMessageBox::Ok);
     // The system's messages hold every window of the program until they are answered.
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 
-void setMessageHook(MessageHook hook) {
-    messageHook = std::move(hook);
+bool askYesNoBox(std::string_view textUtf8, std::string_view captionUtf8) {
+    QMessageBox box(QMessageBox::Question, utf8ToQString(captionUtf8), utf8ToQString(textUtf8),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
 }
 
+}  // namespace frontend
 }  // namespace tavolin

@@ -1,0 +1,55 @@
+#pragma once
+// The Qt front-end's windows: the widgets of both windows by role, for the front-end itself and
+// for its tests. Valid between createWindows and destroyWindowsForTest; objectName carries each
+// control's name in the windows (组合框1, 按钮4, ...).
+
+#include <QString>
+#include <string_view>
+
+#include "shell/shell.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace tavolin {
+
+class ComboBox;
+class ScheduleGrid;
+
+struct MainWindowControls {
+    QWidget* window = nullptr;
+    QLabel* termListCaption = nullptr;       // 透明标签1
+    ComboBox* termList = nullptr;            // 组合框1
+    QPushButton* loadTermsButton = nullptr;  // 按钮4
+    QLabel* classListCaption = nullptr;      // 透明标签2
+    ComboBox* classList = nullptr;           // 组合框2
+    ScheduleGrid* scheduleGrid = nullptr;    // 高级表格1
+    QPushButton* saveButton = nullptr;       // 按钮3
+    QPushButton* addMemberButton = nullptr;  // 按钮2
+    QLabel* creditLabel = nullptr;           // 透明标签3
+};
+
+struct AddMemberDialogControls {
+    QWidget* dialog = nullptr;
+    QLabel* nameCaption = nullptr;        // 透明标签1
+    QLineEdit* memberNameBox = nullptr;   // 编辑框1
+    QLabel* classListCaption = nullptr;   // 透明标签2
+    ComboBox* dialogClassList = nullptr;  // 组合框1
+    QPushButton* fillInButton = nullptr;  // 按钮1
+};
+
+MainWindowControls& mainWindow();
+AddMemberDialogControls& addMemberDialog();
+// The combo box that shows the list; nullptr without windows.
+ComboBox* listControl(ListRole list);
+
+// Texts at the windows' edge.
+QString textToQString(const Text& text);
+Text qStringToText(const QString& text);
+inline QString utf8ToQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace tavolin

@@ -1,0 +1,15 @@
+// The shared state and its release at exit.
+
+#include "shell/shell.h"
+#include "web/http.h"
+
+namespace tavolin {
+
+TextList termCodes;
+
+void releaseSharedState() {
+    TextList().swap(termCodes);
+    releaseProxySettings();
+}
+
+}  // namespace tavolin

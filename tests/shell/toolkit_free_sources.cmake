@@ -1,0 +1,24 @@
+# Run by CTest as `cmake -DSOURCE_DIR=... -P toolkit_free_sources.cmake`: the shared code (shell/'s
+# own files, site/, export/) includes no toolkit header (Qt, windows.h). The only exception is the
+# Windows source of the executable's folder, which CMake picks for Windows builds alone.
+set(offending)
+foreach(folder shell site export)
+  file(GLOB files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp
+       ${SOURCE_DIR}/${folder}/*.h.in)
+  foreach(file ${files})
+    if(file MATCHES "/shell/executable_folder_win32\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line ${includes})
+      if(line MATCHES "[<\"](Q[A-Za-z]*|Qt[A-Za-z]*/[^>\"]*|windows\\.h|winhttp\\.h|commdlg\\.h)[>\"]")
+        list(APPEND offending "${file}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(offending)
+  list(JOIN offending "\n  " shown)
+  message(FATAL_ERROR "Toolkit headers in shared code:\n  ${shown}")
+endif()
+message(STATUS "shell/, site/ and export/ include no toolkit header")

@@ -1,0 +1,145 @@
+#pragma once
+// The front-end driver of the window tests: what a test does to the running program, done as a
+// user does it, through the real controls of the front-end the test program is linked with
+// (tests/support/qt/: Qt widgets on the offscreen platform; tests/support/win32/: the Win32
+// controls). The handler tests of site/ and export/ are written against this alone, so that the
+// same sources run with either front-end.
+//
+// Texts a user types or reads are UTF-8 here; texts the program stores (items, cells) are Text.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace tavolin::testing {
+
+// ---- The windows
+// ----------------------------------------------------------------------------------
+
+// Creates both windows, binds every handler as the executables bind them, shows the main window
+// and waits until it is on screen and active; messages go to messages() from then on.
+// termCodes starts empty.
+void startWindows();
+// Unhooks what startWindows hooked and destroys the windows.
+void stopWindows();
+
+enum class Button {
+    LoadTerms,  // 按钮4 "加载学期"
+    Save,       // 按钮3 "保存"
+    AddMember,  // 按钮2 "添加数据"
+    FillIn,     // 按钮1 "填入"
+};
+// A mouse click on the button; returns when the handler it runs has returned.
+void click(Button button);
+
+bool addMemberDialogShown();
+
+// ---- Lists
+// -----------------------------------------------------------------------------------------
+
+// Opens the list and clicks the item, as a user chooses it; fails the test when it did not become
+// the chosen item.
+void chooseItem(ListRole list, int index);
+// An arrow key in the list's field: Down chooses the next item, Up the previous one.
+enum class ArrowKey { Up, Down };
+void pressArrowKey(ListRole list, ArrowKey key);
+// Clicks into the list's field, selects what it holds and types `utf8` key by key (characters
+// beyond ASCII as an input method commits them). The field keeps the focus.
+void typeInto(ListRole list, std::string_view utf8);
+// Ends typing in the list's field: Return, or a click elsewhere in its window (the grid in the
+// main window, the name box in the dialog).
+enum class FieldEnd { Return, ClickElsewhere };
+void finishTyping(ListRole list, FieldEnd end);
+// What the list's field shows, UTF-8.
+std::string fieldText(ListRole list);
+
+// A list as its handlers read it (the driver also checks that the control shows as many items).
+std::vector<Text> items(ListRole list);
+int chosen(ListRole list);
+
+// ---- Name box and grid
+// ---------------------------------------------------------------------------
+
+// Empties the member name box and types `utf8` into it key by key; fails the test when the box
+// does not then show it.
+void typeName(std::string_view utf8);
+// A cell as the handlers read it.
+Text cell(int row, int column);
+
+// ---- Messages and questions
+// ------------------------------------------------------------------------
+
+struct ShownMessage {
+    std::string text;
+    std::string caption;
+    MessageIcon icon = MessageIcon::None;
+};
+// Every message shown since startWindows (or since it was cleared), in order.
+std::vector<ShownMessage>& messages();
+
+struct AskedQuestion {
+    std::string text;
+    std::string caption;
+};
+// From now on every question (askYesNo) is answered with `yes` without a box, and recorded.
+void answerQuestions(bool yes);
+std::vector<AskedQuestion>& questions();
+
+// ---- The save dialog
+// ---------------------------------------------------------------------------------
+
+// What the user does in the save dialog and in the boxes it raises, one step after the other.
+struct SaveStep {
+    enum Kind {
+        Type,    // types `typed` into the name field key by key, then Return
+        Ok,      // answers a box with OK
+        Yes,     // answers a question with 是
+        No,      // answers a question with 否
+        Cancel,  // cancels the dialog
+    };
+    Kind kind;
+    std::string typed = {};                   // Type: UTF-8
+    std::function<void()> beforeReturn = {};  // Type: runs just before the Return
+};
+
+// A box met while the dialog was driven.
+struct SaveBoxMet {
+    std::string text;
+    bool overDialog = false;  // the save dialog was still open under it
+};
+
+// What the save dialog showed when it opened, and the boxes it raised.
+struct SaveDialogSeen {
+    bool opened = false;
+    std::string folder;     // the folder it opened in, UTF-8
+    std::string typedName;  // what its name field held then
+    std::string filterShown;
+    std::vector<SaveBoxMet> boxes;
+    // The dialog was still open when the script had nothing left for it (or a box it expected did
+    // not come), and was cancelled.
+    bool leftOpen = false;
+
+    bool askedToReplace() const;
+};
+
+// Clicks "保存" and plays the steps on the real save dialog. A box that the script has no step for
+// is answered 是 where it asks, else OK. Whatever is still open after 20 s is closed, so that a
+// hang fails the test instead of holding it.
+SaveDialogSeen saveViaDialog(std::vector<SaveStep> steps);
+
+// ---- Clipboard and waiting
+// -----------------------------------------------------------------------
+
+// The clipboard's text, UTF-8.
+std::string clipboardText();
+void putOnClipboard(std::string_view utf8);
+// Every text the clipboard received since startWindows (or since it was cleared), in order.
+std::vector<std::string>& clipboardHistory();
+
+// Lets events run until `done` holds (true) or `milliseconds` have passed (false).
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
+}  // namespace tavolin::testing

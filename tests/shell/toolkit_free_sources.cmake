@@ -1,12 +1,13 @@
 # Run by CTest as `cmake -DSOURCE_DIR=... -P toolkit_free_sources.cmake`: the shared code (shell/'s
-# own files, site/, export/) includes no toolkit header (Qt, windows.h). The only exception is the
-# Windows source of the executable's folder, which CMake picks for Windows builds alone.
+# own files, site/, export/) includes no toolkit header (Qt, windows.h). The only exceptions are the
+# Windows back-end sources (named *_win32.cpp or *_windows.cpp), which CMake picks for Windows
+# builds alone; no header is ever an exception.
 set(offending)
 foreach(folder shell site export)
   file(GLOB files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp
        ${SOURCE_DIR}/${folder}/*.h.in)
   foreach(file ${files})
-    if(file MATCHES "/shell/executable_folder_win32\\.cpp$")
+    if(file MATCHES "_(win32|windows)\\.cpp$")
       continue()
     endif()
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")

@@ -251,9 +251,13 @@ SaveOutcome Workbook::SaveAs(const std::filesystem::path& path, int fileFormat) 
         return outcome;
     }
     for (const xls::SheetCellPosition& cut : file.truncatedCells) {
-        std::string address = xls::cellAddress(cut.cell);
-        if (cut.sheet > 0)
-            address = textToUtf8(utf16ToText(sheets[cut.sheet].name)) + "!" + address;
+        // "成员名单!A5" for a later sheet, as the application names a cell of another sheet.
+        std::string address;
+        if (cut.sheet > 0) {
+            address = textToUtf8(utf16ToText(sheets[cut.sheet].name));
+            address += '!';
+        }
+        address += xls::cellAddress(cut.cell);
         outcome.truncatedCells.push_back(std::move(address));
     }
     outcome.ok = true;

@@ -13,8 +13,8 @@ endif()
 # its list once its sources have their Windows form. With the switch off, every folder is tried, to
 # see what a port still lacks.
 option(TAVOLIN_WINDOWS_PORTED_ONLY "Build only the folders that have their Windows form so far" ON)
-set(TAVOLIN_WINDOWS_FOLDERS web)
-set(TAVOLIN_WINDOWS_TEST_FOLDERS windows web_access text faults)
+set(TAVOLIN_WINDOWS_FOLDERS web site sample-site)
+set(TAVOLIN_WINDOWS_TEST_FOLDERS windows web_access text faults site)
 set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows)
 
 set(TAVOLIN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH

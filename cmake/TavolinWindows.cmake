@@ -15,7 +15,7 @@ endif()
 option(TAVOLIN_WINDOWS_PORTED_ONLY "Build only the folders that have their Windows form so far" ON)
 set(TAVOLIN_WINDOWS_FOLDERS web site sample-site)
 set(TAVOLIN_WINDOWS_TEST_FOLDERS windows web_access text faults site)
-set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows)
+set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows web)
 
 set(TAVOLIN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest's sources (Debian package googletest), built for the target")

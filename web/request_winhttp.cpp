@@ -5,10 +5,10 @@
 // than by WinHTTP (so that the test route and the limit of ten hold for every hop), the same
 // response header text, body cap, time-outs, deadline and failure reasons.
 //
-// The exchange runs on a worker thread of its own while the caller waits for it in short slices:
-// under Wine a blocking WinHTTP call cannot be cut short by closing its handle, so the deadline and
+// The exchange runs on a worker thread while the caller waits for it in short slices: under Wine a
+// blocking WinHTTP call cannot be cut short by closing its handle, so the deadline and
 // interruptRequests are kept by the wait. A worker whose caller has given up runs on until its
-// own time-outs end it; it owns everything it touches, so it can outlive the request object.
+// own time-outs end it; the exchange it works on is shared, so it can outlive the request object.
 
 // clang-format off
 #include <windows.h>
@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -530,6 +531,61 @@ private:
     Text headers_;
 };
 
+// --- The workers ------------------------------------------------------------------------------
+
+// Threads that run exchanges, kept for the next one: starting a thread costs more under Wine than
+// a whole request to loopback. A worker whose caller gave up finishes on its own; a new one is
+// started only when none is idle. Idle workers wait outside WinHTTP, so ending the process with
+// them is harmless.
+class WorkerPool {
+public:
+    // False when no worker could be had.
+    bool run(std::shared_ptr<Exchange> exchange) {
+        const std::lock_guard lock(mutex_);
+        if (idle_ == 0) {
+            try {
+                std::thread([this] { serve(); }).detach();
+            } catch (const std::system_error&) {
+                return false;
+            }
+            ++idle_;
+        }
+        --idle_;
+        waiting_.push_back(std::move(exchange));
+        wake_.notify_one();
+        return true;
+    }
+
+private:
+    [[noreturn]] void serve() {
+        for (;;) {
+            std::shared_ptr<Exchange> exchange;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !waiting_.empty(); });
+                exchange = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            Worker(*exchange).run();
+            exchange.reset();
+            const std::lock_guard lock(mutex_);
+            ++idle_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Exchange>> waiting_;
+    // Workers not running an exchange, counting those started for one already waiting.
+    int idle_ = 0;
+};
+
+// Never destroyed: detached workers use it until the process ends.
+WorkerPool& workers() {
+    static auto* pool = new WorkerPool;
+    return *pool;
+}
+
 }  // namespace
 
 // --- The object ------------------------------------------------------------------------------
@@ -566,11 +622,7 @@ bool RequestObject::perform(const unsigned char* body, std::size_t size) {
     const auto deadline =
         started +
         std::chrono::milliseconds(std::max({connectMs_, sendMs_, receiveMs_})) * deadlinePhases;
-    try {
-        std::thread([exchange] { Worker(*exchange).run(); }).detach();
-    } catch (const std::system_error&) {
-        return false;
-    }
+    if (!workers().run(exchange)) return false;
 
     std::unique_lock lock(exchange->mutex);
     while (!exchange->done) {

@@ -695,11 +695,15 @@ TEST_F(WebAccess, HeaderTextNeverInjectsALine) {
 }
 
 // WinHTTP reports bytes that are no HTTP response as it reports a connection closed before any
-// answer: the request object can only take both for the likelier, a site out of reach.
+// answer: the request object can only take both for the likelier, a site out of reach. And it
+// ends a chunked body at the end of the connection as if the last chunk had come (the page's own
+// end markers then tell the handlers it is incomplete).
 #ifdef _WIN32
 constexpr RequestFailure bytesNoHttpFailure = RequestFailure::CannotConnect;
+constexpr RequestFailure chunksCutFailure = RequestFailure::None;
 #else
 constexpr RequestFailure bytesNoHttpFailure = RequestFailure::NotHttp;
+constexpr RequestFailure chunksCutFailure = RequestFailure::ConnectionCut;
 #endif
 
 // Why a request gave nothing, as the server made it fail.
@@ -740,6 +744,18 @@ TEST_F(WebAccess, FailureSaysWhy) {
          RequestFailure::ConnectionCut},
         {"bytes that are no HTTP", RawServer::answer("\xFE\xFF garbage, not a status line\r\n\r\n"),
          bytesNoHttpFailure},
+        {"closed inside a chunk",
+         RawServer::answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                           "a\r\nhalf of it\r\n20\r\nmore"),
+         chunksCutFailure},
+        {"closed before the last chunk",
+         RawServer::answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                           "a\r\nhalf of it\r\n"),
+         chunksCutFailure},
+        {"all chunks",
+         RawServer::answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                           "a\r\nhalf of it\r\n0\r\n\r\n"),
+         RequestFailure::None},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

@@ -11,6 +11,7 @@ packages=(
   python3-xlrd gnumeric
   clang libclang-rt-14-dev clang-format
   fonts-noto-cjk xvfb xauth
+  dpkg-dev file desktop-file-utils librsvg2-bin python3-xlib
 )
 
 missing=()

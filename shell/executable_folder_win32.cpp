@@ -24,4 +24,9 @@ std::filesystem::path executableFolder() {
     }
 }
 
+// The program is unpacked from its ZIP into a folder of the user's, which is where its saves go.
+std::filesystem::path startFolder() {
+    return executableFolder();
+}
+
 }  // namespace tavolin

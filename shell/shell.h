@@ -150,6 +150,10 @@ void exitOnMainWindowDestroyed();
 void registerCleanUp(void (*routine)());
 // The folder that holds the running executable; empty when it cannot be found.
 std::filesystem::path executableFolder();
+// The folder made current at start-up, where the save dialog first opens: the executable's
+// folder, or the user's home folder where the user may not write in the former (an installed
+// program's /usr/bin).
+std::filesystem::path startFolder();
 
 // The windows without the message loop, for test programs and tools; the front-end's platform
 // must be up (Qt: a QApplication). createWindows resets every control, builds both windows

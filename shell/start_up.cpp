@@ -13,8 +13,8 @@ namespace tavolin {
 namespace {
 
 // The save dialog opens here.
-void makeExecutableFolderCurrent() {
-    const std::filesystem::path folder = executableFolder();
+void makeStartFolderCurrent() {
+    const std::filesystem::path folder = startFolder();
     std::error_code ignored;
     if (!folder.empty()) std::filesystem::current_path(folder, ignored);
 }
@@ -23,7 +23,7 @@ void makeExecutableFolderCurrent() {
 
 int runProgram(int argc, char** argv, const std::function<void()>& bindHandlers) {
     initialiseWebAccess();
-    makeExecutableFolderCurrent();
+    makeStartFolderCurrent();
     termCodes.clear();
     registerCleanUp(&releaseSharedState);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -75,8 +76,10 @@ struct RunningChild {
     std::filesystem::path errPath;
 };
 
+// `command` is the program with its leading arguments (the test's program when empty).
 RunningChild startChild(const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& environment) {
+                        const std::vector<std::string>& environment,
+                        const std::vector<std::string>& command = {}) {
     RunningChild child;
     child.folder = std::filesystem::temp_directory_path() /
                    ("tavolin-shell-exit-" + std::to_string(getpid()) + "-" +
@@ -92,9 +95,10 @@ RunningChild startChild(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_addopen(&actions, 2, child.errPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
-    std::string program = SHELL_CHILD_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> argumentCopies = arguments;
+    std::vector<std::string> argumentCopies =
+        command.empty() ? std::vector<std::string>{SHELL_CHILD_PATH} : command;
+    const std::string program = argumentCopies.front();
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
     for (std::string& argument : argumentCopies) {
         argv.push_back(argument.data());
     }
@@ -146,8 +150,9 @@ ChildResult finishChild(RunningChild& child) {
 }
 
 ChildResult runChild(const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& environment) {
-    RunningChild child = startChild(arguments, environment);
+                     const std::vector<std::string>& environment,
+                     const std::vector<std::string>& command = {}) {
+    RunningChild child = startChild(arguments, environment, command);
     return finishChild(child);
 }
 
@@ -327,6 +332,61 @@ TEST(ProgramStart, MakesTheExecutablesFolderCurrent) {
     const std::string folder =
         std::filesystem::canonical(std::filesystem::path(SHELL_CHILD_PATH)).parent_path().string();
     EXPECT_NE(run.out.find("cwd=" + folder + "\n"), std::string::npos) << run.out;
+}
+
+// An installed program lives in a folder its user may not write in (/usr/bin); the save dialog,
+// which first opens in the current folder, then opens in the home folder, where a save can work.
+TEST(ProgramStart, MakesTheHomeFolderCurrentWhereTheUserMayNotWriteInItsOwn) {
+    struct Case {
+        const char* name;
+        bool userMayWrite;
+    };
+    const Case cases[] = {{"a folder the user may write in", true},
+                          {"a folder the user may not write in", false}};
+    const passwd* ordinaryUser = getpwnam("nobody");
+    if (geteuid() == 0 && (ordinaryUser == nullptr || access("/usr/bin/setpriv", X_OK) != 0)) {
+        GTEST_SKIP() << "root may write anywhere, and no ordinary user (nobody, setpriv) is here";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                           ("tavolin-start-folder-" + std::to_string(getpid()));
+        const std::filesystem::path programFolder = root / "bin";
+        const std::filesystem::path home = root / "home";
+        std::filesystem::create_directories(programFolder);
+        std::filesystem::create_directories(home);
+        std::filesystem::permissions(root, std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add);
+        const std::filesystem::path program = programFolder / "shell_child";
+        std::filesystem::copy_file(SHELL_CHILD_PATH, program);
+
+        std::vector<std::string> command = {program.string()};
+        if (geteuid() == 0) {
+            // Root may write anywhere: the program runs as an ordinary user.
+            const std::string uid = std::to_string(ordinaryUser->pw_uid);
+            const std::string gid = std::to_string(ordinaryUser->pw_gid);
+            ASSERT_EQ(chown(home.c_str(), ordinaryUser->pw_uid, ordinaryUser->pw_gid), 0);
+            if (c.userMayWrite) {
+                ASSERT_EQ(chown(programFolder.c_str(), ordinaryUser->pw_uid, ordinaryUser->pw_gid),
+                          0);
+            }
+            command = {"/usr/bin/setpriv", "--reuid=" + uid, "--regid=" + gid, "--clear-groups",
+                       program.string()};
+        } else if (!c.userMayWrite) {
+            std::filesystem::permissions(programFolder, std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+        }
+
+        const ChildResult run = runChild(
+            {"close-at-start"},
+            environmentWith({}, {"QT_QPA_PLATFORM=offscreen", "HOME=" + home.string()}), command);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::filesystem::path expected = c.userMayWrite ? programFolder : home;
+        EXPECT_NE(run.out.find("cwd=" + expected.string() + "\n"), std::string::npos) << run.out;
+
+        std::filesystem::permissions(programFolder, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(root);
+    }
 }
 
 TEST(ProgramStart, WithoutADisplaySaysSoAndExitsNonZero) {

@@ -4,7 +4,7 @@
 # an ordinary user, waits for its main window, closes that window as a window manager's close box
 # does and expects exit code 0; then removes the package again. Run as root.
 #
-#   bash scripts/check-deb.sh [CMAKE OPTIONS...]   (for example -DTAVOLIN_SITE_BASE_ADDRESS=http://...)
+#   bash scripts/check-deb.sh [SITE-ADDRESS]    (the package for that site; see scripts/package.sh)
 #
 # It changes the system (the package is installed and removed, and with it the files it owns), so
 # it is a command of its own and not part of scripts/test.sh; it refuses to run while a tavolin
@@ -23,16 +23,9 @@ if dpkg-query -W -f='${Status}' tavolin 2>/dev/null | grep -q "installed"; then
   exit 1
 fi
 
-bash scripts/install-deps.sh
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVOLIN_SANITIZE=OFF \
-      -DTAVOLIN_BUILD_TESTS=OFF -DTAVOLIN_BUILD_BENCH=OFF "$@" >/dev/null
-cmake --build "$build" -j2 --target tavolin
-rm -f "$build"/tavolin_*.deb
-(cd "$build" && cpack >/dev/null)
+bash scripts/package.sh deb "$@"
 deb=$(find "$PWD/$build" -maxdepth 1 -name 'tavolin_*.deb' | head -1)
-[[ -n $deb ]] || { echo "cpack made no .deb in $build" >&2; exit 1; }
-echo "package: $deb"
+[[ -n $deb ]] || { echo "no .deb in $build" >&2; exit 1; }
 dpkg-deb --field "$deb" Package Version Architecture Section Priority Depends Recommends
 
 fail() {

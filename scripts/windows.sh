@@ -3,6 +3,7 @@
 # under Wine on a private virtual X server.
 #
 #   bash scripts/windows.sh [CTEST OPTIONS...]      (for example -R WineWindows)
+#   bash scripts/windows.sh --install-only          (packages and sources only, no build)
 #
 # The first run installs Debian packages (as root), fetches the source packages the Windows build
 # needs (the full cpp-httplib header and Google Benchmark) into build/windows/src, and creates the
@@ -23,6 +24,11 @@ packages=(
 # Source packages, unpacked under $sources/<name> (a link to the versioned folder).
 source_packages=(cpp-httplib benchmark)
 source_list=/etc/apt/sources.list.d/tavolin-deb-src.sources
+install_only=0
+if [[ ${1:-} == --install-only ]]; then
+  install_only=1
+  shift
+fi
 
 as_root() {
   if [[ $(id -u) -ne 0 ]]; then
@@ -108,6 +114,10 @@ if ((${#need_sources[@]})); then
     ln -sfn "$(basename "$unpacked")" "$sources/$s"
     touch "$sources/$s/.unpacked"
   done
+fi
+
+if ((install_only)); then
+  exit 0
 fi
 
 # ---- Build -------------------------------------------------------------------------------------

@@ -61,11 +61,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVOLIN_PACKAGE_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The libraries the program links (Qt, libcurl, the C++ runtime) come from dpkg-shlibdeps; the
-  # X11 platform plugin is loaded at run time, so no linked library names it, and without it Qt
-  # cannot open a window.
+  # The libraries the program links (Qt, libcurl, the C++ runtime) come from dpkg-shlibdeps. Qt's
+  # X11 platform plugin, loaded at run time, ships in libqt6gui6 with the libraries it needs.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
   # Chinese text needs a CJK font; Qt's own dialogs speak Chinese with Qt's translations.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
       "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, qt6-translations-l10n")

@@ -37,7 +37,7 @@ fail() {
 depends=$(dpkg-deb --field "$deb" Depends)
 # The package names alone, one a line (alternatives and versions dropped).
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF { print $1 }')
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libstdc++6 libc6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libstdc++6 libc6; do
   grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
 done
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')

@@ -46,9 +46,9 @@ case $mode in
     if awk 'length > 80 { bad = 1 } END { exit !bad }' <<<"$description"; then
       fail "a description line is longer than 80 characters"
     fi
-    # Dependencies computed from the linked libraries, and the platform plugin Qt loads at run time.
+    # Dependencies computed from the linked libraries.
     names=$(field Depends | tr ',|' '\n\n' | awk 'NF { print $1 }')
-    for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 qt6-qpa-plugins; do
+    for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libcurl4; do
       grep -qxF "$needed" <<<"$names" || fail "Depends lacks $needed: $(field Depends)"
     done
     dpkg-deb --extract "$deb" "$work/root"

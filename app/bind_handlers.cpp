@@ -1,19 +1,25 @@
 #include "app/bind_handlers.h"
 
 #include "export/save_workbook.h"
+#include "roster/roster_handlers.h"
 #include "shell/shell.h"
 #include "site/handlers.h"
 
 namespace tavolin {
 
 void bindHandlers() {
-    // Handlers of the timetable site.
+    // Handlers of the timetable site; "填入" and a class view keep the roster in step.
+    startRosterSession();
     bindHandler(ControlEvent::LoadTermsClicked, &loadTermList);
     bindHandler(ControlEvent::TermChosen, &loadClassLists);
-    bindHandler(ControlEvent::ClassChosen, &showClassTimetable);
-    bindHandler(ControlEvent::FillInClicked, &fillInMember);
+    bindHandler(ControlEvent::ClassChosen, &showClassTimetableAfterAsking);
+    bindHandler(ControlEvent::FillInClicked, &fillInMemberToRoster);
     // Handler of the export.
     bindHandler(ControlEvent::SaveClicked, &saveWorkbook);
+}
+
+void releaseHandlers() {
+    endRosterSession();
 }
 
 }  // namespace tavolin

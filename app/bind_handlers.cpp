@@ -1,6 +1,5 @@
 #include "app/bind_handlers.h"
 
-#include "export/save_workbook.h"
 #include "roster/roster_handlers.h"
 #include "shell/shell.h"
 #include "site/handlers.h"
@@ -14,8 +13,8 @@ void bindHandlers() {
     bindHandler(ControlEvent::TermChosen, &loadClassLists);
     bindHandler(ControlEvent::ClassChosen, &showClassTimetableAfterAsking);
     bindHandler(ControlEvent::FillInClicked, &fillInMemberToRoster);
-    // Handler of the export.
-    bindHandler(ControlEvent::SaveClicked, &saveWorkbook);
+    // Handler of the export, with the roster's sheets.
+    bindHandler(ControlEvent::SaveClicked, &saveWorkbookWithRoster);
 }
 
 void releaseHandlers() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "export/save_workbook.h"
 #include "roster/batch_engine.h"
 #include "roster/member_list.h"
 #include "roster/roster_view.h"
@@ -586,6 +587,29 @@ void endRosterSession() {
 
 const Roster& sessionRoster() {
     return session != nullptr ? session->roster : noRoster;
+}
+
+void saveWorkbookWithRoster() {
+    saveWorkbook([] {
+        RosterSheetsInput input;
+        const Roster& roster = sessionRoster();
+        for (const RosterMember& member : roster.members()) {
+            RosterSheetMember row{member.name, member.className, member.termName,
+                                  utf8ToText(memberRowTexts(member)[3]), std::nullopt};
+            if (member.state == MemberState::Filled)
+                row.freeSlotCount = static_cast<int>(member.cells.size());
+            input.members.push_back(std::move(row));
+        }
+        for (int column = 0; column <= rosterSheetBlocks; ++column)
+            input.headerRow[column] = getCellText(0, column);
+        for (int day = 0; day < rosterSheetDays; ++day) {
+            input.dayColumn[day] = getCellText(day + 1, 0);
+            for (int block = 0; block < rosterSheetBlocks; ++block)
+                input.freeCounts[day][block] =
+                    static_cast<int>(roster.freeMembersAt(day + 1, block + 1).size());
+        }
+        return input;
+    });
 }
 
 void fillInMemberToRoster() {

@@ -29,6 +29,10 @@ void fillInMemberToRoster();
 // cell; "重建表格" brings the members back.
 void showClassTimetableAfterAsking();
 
+// "保存" (按钮3): the table, and the roster's sheets "成员名单" and "空闲人数" when the roster is
+// not empty.
+void saveWorkbookWithRoster();
+
 // The roster of the session; empty without one.
 const Roster& sessionRoster();
 

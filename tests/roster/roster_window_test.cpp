@@ -24,8 +24,11 @@
 #include "sample-site/sample_site.h"
 #include "shell/shell.h"
 #include "site/markers.h"
+#include "test_support.h"
 #include "web/http.h"
+#include "web/unicode.h"
 #include "windows_test.h"
+#include "xls_check.h"
 
 namespace tavolin {
 namespace {
@@ -790,6 +793,54 @@ TEST_F(RosterWindows, ListFilesAreReadInTheirEncoding) {
     ASSERT_EQ(testing::messages().size(), 1u);
     EXPECT_EQ(testing::messages()[0].text, "文件“big.txt”太大（超过 8 MB），不是成员名单");
     EXPECT_EQ(testing::previewTable().size(), 1u);
+}
+
+TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
+    const std::vector<Member> filled = {{"欧阳-明", 0}, {"𠀀丽", 5}};
+    for (const Member& member : filled) fillIn(member);
+    control->fail(2, true);
+    fillIn({"李四", 2});
+    testing::messages().clear();
+
+    const testing::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "空闲表.xls";
+    const testing::SaveDialogSeen seen =
+        testing::saveViaDialog({{testing::SaveStep::Type, testing::utf8Of(file)}});
+    ASSERT_TRUE(seen.opened);
+    ASSERT_EQ(testing::messages().size(), 1u);
+    EXPECT_EQ(testing::messages()[0].text, "保存完毕");
+
+    const auto u16 = [](const std::string& utf8) { return unicode::utf8ToUtf16(utf8); };
+    testing::XlsExpectations expected;
+    expected.noWarnings().sheetCount(3);
+    // The table as the grid holds it.
+    const Grid table = expectedTable(filled);
+    for (int day = 0; day < 7; ++day)
+        for (int block = 0; block < 5; ++block)
+            expected.text(day + 1, block + 1, u16(textToUtf8(table[day][block])));
+    // The members in roster order, the failed one with its reason and no count.
+    expected.onSheet(1).sheetName(u"成员名单").size(4, 5);
+    const std::vector<TableRow> rows = {
+        filledRow(filled[0]),
+        filledRow(filled[1]),
+        {"李四", className(2), termName, std::string("失败：") + pageShape, ""}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column)
+            expected.text(row + 1, column, u16(rows[row][column]));
+    }
+    expected.type(1, 4, "number").number(1, 4, freeSlots(0));
+    expected.type(2, 4, "number").number(2, 4, freeSlots(5));
+    expected.type(3, 4, "blank");
+    // How many are free in each slot, as numbers.
+    expected.onSheet(2).sheetName(u"空闲人数").size(8, 6).text(0, 0, u"项目").text(1, 0, u"一");
+    for (int day = 0; day < 7; ++day) {
+        for (int block = 0; block < 5; ++block) {
+            const int count = (workTerm().classes[0].isFree(day, block) ? 1 : 0) +
+                              (workTerm().classes[5].isFree(day, block) ? 1 : 0);
+            expected.type(day + 1, block + 1, "number").number(day + 1, block + 1, count);
+        }
+    }
+    testing::expectXls(file, expected);
 }
 
 TEST_F(RosterWindows, TheRosterWindowHidesOnCloseAndKeepsWhatItShows) {

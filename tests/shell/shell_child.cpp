@@ -4,6 +4,10 @@
 //   close-in-pump      closes the main window while a handler is inside percentEncode's pump
 //   show-both          shows both windows with a few cells filled and waits (for screenshots)
 //   wait-for-signal    makes the dialog settings' folder, says "ready" and waits to be ended
+//   close-in-batch <port>
+//                      routes the site to the loopback port, starts a batch of two members in
+//                      the roster window, says "closing" and closes the main window while its
+//                      requests wait for an answer
 //   signal-in-request <port>
 //                      makes the settings' folder, routes the site to the loopback port, says
 //                      "requesting" and clicks "加载学期", whose request blocks until it is ended
@@ -111,6 +115,32 @@ void bindTestHooks() {
             tavolin::mainWindow().loadTermsButton->click();
             std::printf("handler-returned\n");
             std::fflush(stdout);
+        });
+    } else if (mode == "close-in-batch") {
+        tavolin::setMessageHook([](std::string_view text, std::string_view, tavolin::MessageIcon) {
+            std::printf("message %.*s\n", static_cast<int>(text.size()), text.data());
+            std::fflush(stdout);
+        });
+        tavolin::setTestRoute(tavolin::siteHost(), tavolin::sitePort(), sitePortArgument);
+        QTimer::singleShot(0, [] {
+            tavolin::termCodes = {"20170A"};
+            tavolin::addItem(tavolin::ListRole::TermList, tavolin::utf8ToText("第一学期"));
+            tavolin::chooseItem(tavolin::ListRole::TermList, 0);
+            for (const char* name : {"计算机1701班", "UI设计1701班"})
+                tavolin::addItem(tavolin::ListRole::ClassList, tavolin::utf8ToText(name));
+            tavolin::showRosterWindow();
+            tavolin::RosterWindowModel& roster = tavolin::rosterWindowModel();
+            roster.listTyped(u"甲\t计算机1701班\n乙\tUI设计1701班\n");
+            roster.command(tavolin::RosterCommand::ReadList);
+            roster.command(tavolin::RosterCommand::StartBatch);
+            std::printf("batch-running=%d\n",
+                        roster.enabled(tavolin::RosterCommand::CancelBatch) ? 1 : 0);
+            // Time for the requests to reach the site, which never answers them.
+            QTimer::singleShot(500, [] {
+                std::printf("closing\n");
+                std::fflush(stdout);
+                closeMainWindow();
+            });
         });
     } else if (mode == "close-in-pump") {
         QTimer::singleShot(0, [] {

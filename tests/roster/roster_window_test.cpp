@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -625,6 +626,39 @@ TEST_F(RosterWindows, LinesAreCorrectedDroppedAndKeptBeforeTheBatch) {
     EXPECT_TRUE(testing::isEnabled(RosterButton::Start));
 }
 
+// What changed between reading the list and "开始" is not filled in blindly: the term chosen since,
+// or the same member filled in meanwhile.
+TEST_F(RosterWindows, StartChecksTheListAgainstTheTermAndTheRosterOfNow) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"another term chosen", [] { testing::chooseItem(ListRole::TermList, 0); },
+         "主窗口所选的学期已改变，请点“读取名单”按新学期重新检查"},
+        {"the member filled in",
+         [] {
+             fillIn({"甲", 0});
+         },
+         "成员名单在读取名单后有了变化，请再核对一遍重复的成员"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::chooseItem(ListRole::TermList, termIndex);
+        readList(listLine({"甲", 0}));
+        ASSERT_TRUE(testing::isEnabled(RosterButton::Start));
+        c.meanwhile();
+        testing::messages().clear();
+        testing::click(RosterButton::Start);
+        ASSERT_EQ(testing::messages().size(), 1u);
+        EXPECT_EQ(testing::messages()[0].text, c.message);
+        EXPECT_FALSE(testing::progress().shown);
+    }
+    EXPECT_EQ(notes(), std::vector<std::string>{"已在成员名单中，不填入"});
+    EXPECT_FALSE(testing::isEnabled(RosterButton::Start));
+}
+
 TEST_F(RosterWindows, TenThousandLinesAreReadAndTheirProblemsDropped) {
     std::string list;
     for (int i = 0; i < 10000; ++i) {
@@ -854,6 +888,19 @@ TEST_F(RosterWindows, TheRosterWindowHidesOnCloseAndKeepsWhatItShows) {
     EXPECT_EQ(testing::listBoxText(), "乙\t" + className(1));
     testing::click(RosterButton::BackToMembers);
     EXPECT_EQ(testing::memberTable(), std::vector<TableRow>{filledRow({"甲", 0})});
+
+    // "粘贴" takes the clipboard into the box and reads it at once; an empty clipboard is said so.
+    testing::click(RosterButton::BatchAdd);
+    testing::putOnClipboard("丙\t" + className(2));
+    testing::click(RosterButton::Paste);
+    EXPECT_EQ(testing::listBoxText(), "丙\t" + className(2));
+    ASSERT_EQ(testing::previewTable().size(), 1u);
+    EXPECT_EQ(testing::previewTable()[0].cells[1], "丙");
+    testing::putOnClipboard(" \n");
+    testing::click(RosterButton::Paste);
+    ASSERT_EQ(testing::messages().size(), 1u);
+    EXPECT_EQ(testing::messages()[0].text, "剪贴板中没有文字");
+    EXPECT_EQ(testing::listBoxText(), "丙\t" + className(2));
 }
 
 }  // namespace

@@ -338,8 +338,9 @@ TEST_F(ShellWindows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
             EXPECT_TRUE(control->inherits(row.kind));
             EXPECT_EQ(control->geometry(), row.geometry);
             EXPECT_EQ(control->isVisible(), row.onBatchPane == batchPane);
-            if (auto* button = qobject_cast<QPushButton*>(control))
+            if (auto* button = qobject_cast<QPushButton*>(control)) {
                 EXPECT_EQ(button->text(), row.text);
+            }
         }
         // The progress strip under both panes; its bar shows from the first batch on.
         auto* cancel = window->findChild<QPushButton*>(QStringLiteral("取消"));

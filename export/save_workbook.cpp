@@ -59,6 +59,10 @@ SaveChoiceCheck checkSaveChoice(const std::filesystem::path& chosen) {
 }  // namespace
 
 void saveWorkbook() {
+    saveWorkbook(nullptr);
+}
+
+void saveWorkbook(const std::function<RosterSheetsInput()>& roster) {
     SaveDialogRequest request;
     std::error_code noFolder;
     request.initialFolder = std::filesystem::current_path(noFolder);
@@ -93,6 +97,11 @@ void saveWorkbook() {
     }
 
     formatWorksheet(*worksheet);
+    if (roster && !addRosterSheets(*workbook, roster())) {
+        application->Quit();
+        showSaveFailure(target, "无法写入成员名单");
+        return;
+    }
 
     const excel::SaveOutcome outcome = workbook->SaveAs(target, excel::xlExcel8);
     workbook->setSaved(true);

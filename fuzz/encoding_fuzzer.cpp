@@ -277,7 +277,10 @@ void checkUtf8Input(const Text& bytes) {
     FUZZ_CHECK(Text(wide.begin(), wide.end()) ==
                    convertsReplacing(upToZero(bytes), "UTF-8", "UTF-16LE", 1) + '\0' + '\0',
                {"utf8", bytes});
-    if (convertsStrictly(bytes, "UTF-8", "UTF-16LE")) {
+    // Valid UTF-8 comes back unchanged when GB18030 has bytes for every character of it: a few
+    // private-use code points have none in the tables (glibc's, which ours are generated from),
+    // and each of their UTF-8 bytes is then kept as U+FFFD.
+    if (convertsStrictly(bytes, "UTF-8", "GB18030")) {
         FUZZ_CHECK(textToUtf8(text) == bytes, {"utf8", bytes}, {"text", text});
     }
 }

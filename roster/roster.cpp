@@ -214,6 +214,26 @@ void Roster::classViewShown(const TableCells& grid) {
     }
 }
 
+std::vector<SlotPosition> Roster::cellsLostByRebuild(const TableCells& grid) const {
+    std::vector<SlotPosition> lost;
+    for (int row = 1; row <= dayCount; ++row) {
+        for (int column = 1; column <= periodBlockCount; ++column) {
+            const Text text = grid.cellText(row, column);
+            Text rebuilt;
+            for (const int id : freeMembersAt(row, column))
+                rebuilt = appendMemberName(rebuilt, find(id)->name);
+            if (text == rebuilt) continue;
+            // The class view's text, with the names filled in since appended to it: a class
+            // view is shown again by choosing the class.
+            const CellRecord& cell = record(row, column);
+            const Text viewText = lastClassView_.cellText(row, column);
+            if (text == cell.expected && cell.base == viewText) continue;
+            lost.push_back({row, column});
+        }
+    }
+    return lost;
+}
+
 bool Roster::holdsTextBeyondClassView(const TableCells& grid) const {
     for (int row = 1; row <= dayCount; ++row) {
         for (int column = 1; column <= periodBlockCount; ++column) {

@@ -97,6 +97,11 @@ public:
     // in it (they stay in the roster; a rebuild brings them back).
     void classViewShown(const TableCells& grid);
 
+    // The body cells whose text a rebuild would lose: anything but the members' names and what
+    // the last class view wrote (a hand edit, or text the cell held before its first name went
+    // in). In roster order of the cells: Monday first, block by block.
+    std::vector<SlotPosition> cellsLostByRebuild(const TableCells& grid) const;
+
     // Whether a body cell holds text that the last class view did not write (before any class
     // view: any text at all): names filled in, or a hand edit. A class view would overwrite it.
     bool holdsTextBeyondClassView(const TableCells& grid) const;

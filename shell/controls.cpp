@@ -15,6 +15,9 @@ constexpr std::size_t eventCount = static_cast<std::size_t>(ControlEvent::SaveCl
 GridModel gridModel;
 std::array<ListModel, 3> listModels;
 StoredText nameBox;
+RosterWindowModel rosterModel;
+bool rosterWindowMade = false;
+CellTipSource cellTipSource;
 std::array<std::function<void()>, eventCount> handlers;
 MessageHook messageHook;
 QuestionHook questionHook;
@@ -42,6 +45,9 @@ void resetControls() {
     gridModel.setChangeListener(nullptr);
     gridModel.reset();
     nameBox = StoredText::of(Text());
+    rosterModel = RosterWindowModel();
+    rosterWindowMade = false;
+    cellTipSource = nullptr;
     handlers = {};
 }
 
@@ -53,6 +59,10 @@ GridModel& scheduleGridModel() {
 
 ListModel& listModel(ListRole list) {
     return listModels[static_cast<std::size_t>(list)];
+}
+
+RosterWindowModel& rosterWindowModel() {
+    return rosterModel;
 }
 
 void bindHandler(ControlEvent event, std::function<void()> handler) {
@@ -105,6 +115,30 @@ void hideAddMemberDialog() {
     frontend::hideAddMemberDialog();
 }
 
+void showRosterWindow() {
+    if (!rosterWindowMade) {
+        frontend::createRosterWindow();
+        rosterWindowMade = true;
+    }
+    frontend::showRosterWindow();
+}
+
+void hideRosterWindow() {
+    frontend::hideRosterWindow();
+}
+
+void setCellTipSource(CellTipSource source) {
+    cellTipSource = std::move(source);
+}
+
+std::u16string cellToolTip(int row, int column) {
+    if (!cellTipSource || GridModel::isHeader(row, column) || !GridModel::insideGrid(row, column))
+        return {};
+    // Copied: the source may set another one.
+    const CellTipSource source = cellTipSource;
+    return textToUtf16(source(row, column));
+}
+
 void setCellText(int row, int column, const Text& text) {
     gridModel.setCellText(row, column, text);
 }
@@ -150,6 +184,10 @@ void setMemberNameText(const Text& text) {
 
 void setClipboardText(const Text& text) {
     frontend::setClipboardText(textToUtf16(text));
+}
+
+Text clipboardText() {
+    return utf16ToText(frontend::clipboardText());
 }
 
 void showMessage(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon) {

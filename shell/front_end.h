@@ -19,6 +19,10 @@ namespace tavolin {
 GridModel& scheduleGridModel();
 ListModel& listModel(ListRole list);
 
+// What the tooltip of a body cell says (lines separated by '\n'); empty: no tooltip. A front-end
+// shows it while the pointer rests on the cell and when the cell becomes current by the keyboard.
+std::u16string cellToolTip(int row, int column);
+
 // A button clicked (or a list's choice, which the list models raise themselves): runs the bound
 // handler, if any.
 void raiseControlEvent(ControlEvent event);
@@ -44,14 +48,24 @@ void showMainWindow();
 void showAddMemberDialog();
 // Hides the dialog (the neutral shell empties the name box first).
 void hideAddMemberDialog();
-// Both windows gone, the models' change listeners cleared.
+// Every window gone (the roster window too, if it was made), the models' change listeners
+// cleared.
 void destroyWindows();
+
+// The roster window, made on its first showing: parentless, modeless, hidden, centred, its
+// controls on rosterWindowModel(); a request to close it runs hideRosterWindow. Destroyed with
+// the other windows.
+void createRosterWindow();
+// Shows it where it was last, raised and active.
+void showRosterWindow();
+void hideRosterWindow();
 
 // The member name box: what it shows, and showing a text.
 std::u16string nameBoxText();
 void setNameBoxText(std::u16string_view text);
 
 void setClipboardText(std::u16string_view text);
+std::u16string clipboardText();
 
 // The boxes themselves, without the test hooks (the neutral shell asks those first).
 void showMessageBox(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/roster_window_model.h"
 #include "web/text.h"
 
 namespace tavolin {
@@ -57,6 +58,11 @@ void setCellText(int row, int column, const Text& text);
 // The stored text; empty outside the grid.
 Text getCellText(int row, int column);
 
+// The slot inspector: the tooltip of a body cell, as program text with one line per '\n'. The
+// program gives the source; without one (or for an empty text) a cell shows no tooltip.
+using CellTipSource = std::function<Text(int row, int column)>;
+void setCellTipSource(CellTipSource source);
+
 // ---- Lists -------------------------------------------------------------------------------------
 
 // Afterwards no item is chosen.
@@ -78,6 +84,8 @@ void chooseItem(ListRole list, int index);
 Text memberNameText();
 void setMemberNameText(const Text& text);
 void setClipboardText(const Text& text);
+// What the clipboard holds as text (what the user would paste), as program text.
+Text clipboardText();
 
 // ---- Message boxes and questions
 // -----------------------------------------------------------------
@@ -122,6 +130,30 @@ struct SaveDialogRequest {
 // (checkChoice's finalPath), or nothing after a cancel. A confirmed path makes its folder the
 // process's current directory, as the platform's dialog does.
 std::optional<std::filesystem::path> askSaveFilePath(const SaveDialogRequest& request);
+
+// ---- Open-file dialog (a list of members)
+// ----------------------------------------------------------------
+
+struct OpenDialogRequest {
+    // Where the dialog opens.
+    std::filesystem::path initialFolder;
+};
+
+// An Open dialog for "名单文件（*.csv;*.txt）" and all files, defined by the front-end: the file
+// the user chose (it exists), or nothing after a cancel. The process's current directory stays as
+// it is (the save dialog opens there).
+std::optional<std::filesystem::path> askOpenFilePath(const OpenDialogRequest& request);
+
+// ---- The roster window "成员名单"
+// ------------------------------------------------------------------
+
+// What the roster window shows (shell/roster_window_model.h); the roster's handlers fill it.
+RosterWindowModel& rosterWindowModel();
+// Shows the roster window (made on its first showing, hidden and centred) where it was last,
+// raised and active.
+void showRosterWindow();
+// Hides it; it keeps everything it shows. Its close request does this.
+void hideRosterWindow();
 
 // ---- Event pump and the user-interface thread
 // ------------------------------------------------------

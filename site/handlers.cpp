@@ -142,21 +142,30 @@ void loadClassLists() {
     }
 }
 
-void showClassTimetable() {
+void tellTimetableFailure(const ClassTimetable& timetable) {
+    if (timetable.reading == PageReading::Complete) return;
+    tellPageFailure(SitePage::Timetable, timetable.failure,
+                    timetable.reading == PageReading::NoPage);
+}
+
+std::optional<ClassTimetable> fetchChosenClassTimetable() {
     // Everything is read before the class name is encoded: encoding lets other handlers run.
     Text termCode;
     const bool termChosen = chosenTermCode(termCode);
     const Text className = chosenItemText(ListRole::ClassList);
     if (!termChosen) {
         tellUser("请先选择学期", MessageIcon::Information);
-        return;
+        return std::nullopt;
     }
-    const ClassTimetable timetable = fetchClassTimetable(termCode, className);
+    ClassTimetable timetable = fetchClassTimetable(termCode, className);
     if (timetable.reading != PageReading::Complete) {
-        tellPageFailure(SitePage::Timetable, timetable.failure,
-                        timetable.reading == PageReading::NoPage);
-        return;
+        tellTimetableFailure(timetable);
+        return std::nullopt;
     }
+    return timetable;
+}
+
+void showTimetableInGrid(const ClassTimetable& timetable) {
     for (int day = 0; day < dayCount; ++day) {
         for (int block = 0; block < periodBlockCount; ++block) {
             const Text& cell = timetable.cells[day][block];
@@ -165,29 +174,40 @@ void showClassTimetable() {
     }
 }
 
-void fillInMember() {
-    // Everything is read before the class name is encoded: encoding lets other handlers run.
+void showClassTimetable() {
+    if (const std::optional<ClassTimetable> timetable = fetchChosenClassTimetable())
+        showTimetableInGrid(*timetable);
+}
+
+std::optional<MemberToFill> memberToFill() {
     const bool classChosen = chosenIndex(ListRole::DialogClassList) >= 0;
-    const Text className = chosenItemText(ListRole::DialogClassList);
-    Text termCode;
-    const bool termChosen = chosenTermCode(termCode);
-    const Text memberName = memberNameText();
+    MemberToFill member;
+    member.className = chosenItemText(ListRole::DialogClassList);
+    const bool termChosen = chosenTermCode(member.termCode);
+    member.termName = chosenItemText(ListRole::TermList);
+    member.name = memberNameText();
     if (!termChosen) {
         tellUser("请先选择学期", MessageIcon::Information);
-        return;
+        return std::nullopt;
     }
-    if (trimText(memberName).empty()) {
+    if (trimText(member.name).empty()) {
         tellUser("请输入姓名", MessageIcon::Information);
-        return;
+        return std::nullopt;
     }
     if (!classChosen) {
         tellUser("请选择班级", MessageIcon::Information);
-        return;
+        return std::nullopt;
     }
-    const ClassTimetable timetable = fetchClassTimetable(termCode, className);
+    return member;
+}
+
+void fillInMember() {
+    // Everything is read before the class name is encoded: encoding lets other handlers run.
+    const std::optional<MemberToFill> member = memberToFill();
+    if (!member) return;
+    const ClassTimetable timetable = fetchClassTimetable(member->termCode, member->className);
     if (timetable.reading != PageReading::Complete) {
-        tellPageFailure(SitePage::Timetable, timetable.failure,
-                        timetable.reading == PageReading::NoPage);
+        tellTimetableFailure(timetable);
         return;
     }
     // Each cell is read and written in one step, so names that a handler run during the
@@ -196,7 +216,7 @@ void fillInMember() {
         for (int block = 0; block < periodBlockCount; ++block) {
             if (!isFreeSlot(timetable.cells[day][block])) continue;
             setCellText(day + 1, block + 1,
-                        appendMemberName(getCellText(day + 1, block + 1), memberName));
+                        appendMemberName(getCellText(day + 1, block + 1), member->name));
         }
     }
 }

@@ -8,7 +8,12 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
 #include <cstdlib>
+
+#include "shell/front_end.h"
 
 namespace tavolin {
 namespace {
@@ -104,6 +109,43 @@ void ScheduleGrid::resizeEvent(QResizeEvent* event) {
     const QRect area = contentsRect();
     model_.setViewport({area.x(), area.y(), area.width(), area.height()},
                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+}
+
+void ScheduleGrid::showCellTip(GridCell cell, QPoint globalPosition) {
+    const QString tip = QString::fromStdU16String(cellToolTip(cell.row, cell.column));
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // Names are plain text, whatever markup they look like.
+    const QString shown = Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip) : tip;
+    QToolTip::showText(globalPosition, shown, this, visibleCellRect(cell.row, cell.column));
+}
+
+bool ScheduleGrid::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QFrame::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const std::optional<GridCell> cell = model_.bodyCellAt(toGridPoint(help->pos()));
+    if (cell && !model_.editing()) {
+        showCellTip(*cell, help->globalPos());
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
+void ScheduleGrid::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    // Reached by the keyboard, the current cell says who is free there, as a hovered one does.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return;
+    // Once the focus change is over: a tooltip hides at every focus event while it goes on.
+    QTimer::singleShot(0, this, [this] {
+        const QRect cell = visibleCellRect(currentRow(), currentColumn());
+        if (hasFocus() && !model_.editing() && !cell.isEmpty())
+            showCellTip(model_.current(), mapToGlobal(cell.bottomLeft()));
+    });
 }
 
 void ScheduleGrid::wheelEvent(QWheelEvent* event) {
@@ -218,19 +260,31 @@ void ScheduleGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ScheduleGrid::keyPressEvent(QKeyEvent* event) {
+    std::optional<GridKey> arrow;
     switch (event->key()) {
         case Qt::Key_Up:
-            model_.keyPressed(GridKey::Up);
-            return;
+            arrow = GridKey::Up;
+            break;
         case Qt::Key_Down:
-            model_.keyPressed(GridKey::Down);
-            return;
+            arrow = GridKey::Down;
+            break;
         case Qt::Key_Left:
-            model_.keyPressed(GridKey::Left);
-            return;
+            arrow = GridKey::Left;
+            break;
         case Qt::Key_Right:
-            model_.keyPressed(GridKey::Right);
-            return;
+            arrow = GridKey::Right;
+            break;
+        default:
+            break;
+    }
+    if (arrow) {
+        if (model_.keyPressed(*arrow) == GridKeyAction::Moved) {
+            const QRect cell = visibleCellRect(currentRow(), currentColumn());
+            showCellTip(model_.current(), mapToGlobal(cell.bottomLeft()));
+        }
+        return;
+    }
+    switch (event->key()) {
         case Qt::Key_F2:
         case Qt::Key_Return:
         case Qt::Key_Enter:

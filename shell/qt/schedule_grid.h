@@ -37,6 +37,8 @@ public:
     bool isEditing() const { return model_.editing(); }
 
 protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -49,6 +51,8 @@ protected:
 
 private:
     void follow();
+    // The slot inspector's tooltip of a body cell, or none.
+    void showCellTip(GridCell cell, QPoint globalPosition);
     void startEditing(std::optional<std::u16string> typed);
     void finishEditing(bool keep);
 

@@ -15,6 +15,8 @@
 
 #include "shell/front_end.h"
 #include "shell/qt/combo_box.h"
+#include "shell/qt/fixed_frame_window.h"
+#include "shell/qt/roster_window.h"
 #include "shell/qt/schedule_grid.h"
 
 namespace tavolin {
@@ -23,61 +25,9 @@ namespace {
 MainWindowControls mainControls;
 AddMemberDialogControls dialogControls;
 
-constexpr Qt::WindowFlags fixedFrameFlags =
-    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-
-// A top-level window of a fixed outer size: the client area is what is left inside the frame the
-// window system reports, which is known only once the window is shown (none without a window
-// manager).
-class FixedFrameWindow : public QWidget {
-public:
-    explicit FixedFrameWindow(QSize outerSize)
-        : QWidget(nullptr, fixedFrameFlags), outer_(outerSize) {
-        setFixedSize(outer_);
-    }
-
-    void centreOnScreen() {
-        const QScreen* screen =
-            this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-        if (screen == nullptr) {
-            return;
-        }
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - outer_.width()) / 2,
-             area.y() + (area.height() - outer_.height()) / 2);
-    }
-
-protected:
-    bool event(QEvent* event) override {
-        const bool handled = QWidget::event(event);
-        // The window manager reports its frame some time after the window is mapped.
-        if (event->type() == QEvent::Show || event->type() == QEvent::Move ||
-            event->type() == QEvent::ActivationChange) {
-            fitIntoFrame();
-        }
-        return handled;
-    }
-
-private:
-    void fitIntoFrame() {
-        const QWindow* window = windowHandle();
-        if (window == nullptr) {
-            return;
-        }
-        const QMargins frame = window->frameMargins();
-        if (frame == frame_) {
-            return;
-        }
-        frame_ = frame;
-        setFixedSize(outer_.width() - frame.left() - frame.right(),
-                     outer_.height() - frame.top() - frame.bottom());
-        centreOnScreen();
-    }
-
-    QSize outer_;
-    QMargins frame_;
-};
+// The credit line's text lies between the buttons on either side of it.
+constexpr int creditSpanLeft = 140;
+constexpr int creditSpanRight = 300;
 
 class MainWindow : public FixedFrameWindow {
 public:
@@ -196,9 +146,17 @@ void createMainWindow() {
                               [] { raiseControlEvent(ControlEvent::SaveClicked); });
     c.addMemberButton = makeButton(window, "按钮2", QStringLiteral("添加数据"),
                                    QRect(300, 482, 60, 30), &tavolin::showAddMemberDialog);
-    c.creditLabel = makeLabel(window, "透明标签3", QStringLiteral("Tavolin 1.1.1.0 · 空闲时间表"),
-                              QRect(0, 485, 380, 24), Qt::AlignHCenter);
-    // The credit line spans the window's width under the buttons' ends; clicks go through it.
+    c.rosterButton = makeButton(window, "按钮5", QStringLiteral("成员名单"), QRect(80, 482, 60, 30),
+                                &tavolin::showRosterWindow);
+    c.creditLabel =
+        makeLabel(window, "透明标签3", QString(), QRect(0, 485, 380, 24), Qt::AlignHCenter);
+    // The credit line keeps the window's width under the buttons' ends (clicks go through it);
+    // its text is centred in the span between "成员名单" and "添加数据", cut short with an
+    // ellipsis where it does not fit.
+    c.creditLabel->setContentsMargins(creditSpanLeft, 0, 380 - creditSpanRight, 0);
+    c.creditLabel->setText(
+        c.creditLabel->fontMetrics().elidedText(QStringLiteral("Tavolin 1.1.1.0 · 空闲时间表"),
+                                                Qt::ElideRight, creditSpanRight - creditSpanLeft));
     c.creditLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     c.creditLabel->lower();
     window->centreOnScreen();
@@ -249,6 +207,7 @@ void hideAddMemberDialog() {
 
 void destroyWindows() {
     // The controls let go of their models as they go.
+    destroyRosterWindow();
     delete dialogControls.dialog;
     delete mainControls.window;
     dialogControls = {};
@@ -270,6 +229,10 @@ void setNameBoxText(std::u16string_view text) {
 void setClipboardText(std::u16string_view text) {
     QGuiApplication::clipboard()->setText(
         QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::u16string clipboardText() {
+    return QGuiApplication::clipboard()->text().toStdU16String();
 }
 
 void showMessageBox(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon) {

@@ -28,6 +28,7 @@ struct MainWindowControls {
     ScheduleGrid* scheduleGrid = nullptr;    // 高级表格1
     QPushButton* saveButton = nullptr;       // 按钮3
     QPushButton* addMemberButton = nullptr;  // 按钮2
+    QPushButton* rosterButton = nullptr;     // 按钮5 "成员名单"
     QLabel* creditLabel = nullptr;           // 透明标签3
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -232,6 +233,70 @@ TEST(RosterClassView, AsksOnlyWhenTheGridHoldsMoreThanTheLastView) {
     EXPECT_TRUE(roster.holdsTextBeyondClassView(grid)) << "a name after the view";
     roster.rebuild(grid);
     EXPECT_TRUE(roster.holdsTextBeyondClassView(grid)) << "the rebuilt table";
+}
+
+// A rebuild writes the roster's names alone: it loses hand edits and text a cell held before its
+// first name went in, while a class view's text (with names filled in after it) is the view's.
+TEST(RosterClassView, ARebuildLosesOnlyWhatNeitherTheRosterNorTheLastViewWrote) {
+    struct Case {
+        const char* name;
+        std::function<void(Roster&, CellArray&)> steps;
+        std::vector<SlotPosition> lost;
+    };
+    const ClassTimetable free11 = freeAt({{1, 1}, {2, 2}});
+    const ClassTimetable view = freeAt({{1, 1}});
+    const Case cases[] = {
+        {"names only", [&](Roster& r, CellArray& g) { addFilled(r, g, gbk("张三"), free11); }, {}},
+        {"names after a class view",
+         [&](Roster& r, CellArray& g) {
+             showClassView(g, view);
+             r.classViewShown(g);
+             addFilled(r, g, gbk("张三"), free11);
+         },
+         {}},
+        {"a hand edit over names",
+         [&](Roster& r, CellArray& g) {
+             addFilled(r, g, gbk("张三"), free11);
+             g.setCellText(2, 2, gbk("开会"));
+         },
+         {{2, 2}}},
+        {"a hand edit in an empty cell",
+         [&](Roster& r, CellArray& g) {
+             addFilled(r, g, gbk("张三"), free11);
+             g.setCellText(7, 5, gbk("开会"));
+         },
+         {{7, 5}}},
+        {"text typed before the first name",
+         [&](Roster& r, CellArray& g) {
+             g.setCellText(1, 1, gbk("开会"));
+             addFilled(r, g, gbk("张三"), free11);
+         },
+         {{1, 1}}},
+        {"a hand edit in a class view",
+         [&](Roster& r, CellArray& g) {
+             showClassView(g, view);
+             r.classViewShown(g);
+             g.setCellText(3, 3, gbk("开会"));
+         },
+         {{3, 3}}},
+        {"a removed member's cells",
+         [&](Roster& r, CellArray& g) {
+             const int id = addFilled(r, g, gbk("张三"), free11);
+             addFilled(r, g, gbk("李四"), free11);
+             r.remove(id, g);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Roster roster;
+        CellArray grid;
+        c.steps(roster, grid);
+        EXPECT_EQ(roster.cellsLostByRebuild(grid), c.lost);
+        // Whatever was lost, a rebuild leaves nothing more to lose.
+        roster.rebuild(grid);
+        EXPECT_EQ(roster.cellsLostByRebuild(grid), std::vector<SlotPosition>{});
+    }
 }
 
 TEST(RosterInspector, NamesFromTheRosterOrTheCellAsItIs) {

@@ -110,9 +110,12 @@ TEST_F(ListChoice, TypedTextRunsNoHandlerAndAChoiceDoes) {
         EXPECT_TRUE(testing::messages().empty());
     }
 
-    // A class chosen from the list shows its timetable, as the user asked.
+    // A class chosen from the list shows its timetable, as the user asked (and agreed to when
+    // asked whether to overwrite the filled-in table).
+    testing::answerQuestions(true);
     testing::pressArrowKey(ListRole::ClassList, testing::ArrowKey::Down);
     EXPECT_EQ(testing::chosen(ListRole::ClassList), 0);
+    EXPECT_EQ(testing::questions().size(), 1u);
     EXPECT_EQ(site->receivedTargets().size(), 1u);
     EXPECT_NE(allCells(), table);
 }

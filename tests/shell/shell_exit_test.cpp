@@ -317,6 +317,28 @@ TEST(ProgramEnd, EndSignalsRunTheCleanUpsAlsoDuringARequest) {
     }
 }
 
+// Closing the main window while a batch waits for the site ends the program at once with exit code
+// 0: the workers' requests (whose time-outs are far longer) are not waited for.
+TEST(ProgramEnd, ClosingTheMainWindowDuringABatchEndsAtOnce) {
+    SilentServer site;
+    ASSERT_NE(site.port(), 0);
+    RunningChild child = startChild({"close-in-batch", std::to_string(site.port())}, offscreen());
+    ASSERT_TRUE(waitForOutput(child, "closing\n"));
+    const auto closed = std::chrono::steady_clock::now();
+    const ChildResult run = finishChild(child);
+    const auto took = std::chrono::steady_clock::now() - closed;
+
+    EXPECT_FALSE(run.hung);
+    EXPECT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_EQ(countOf(run.out, "batch-running=1\n"), 1) << run.out;
+    EXPECT_EQ(countOf(run.out, "clean-up termCodes=0 "), 1) << run.out;
+    EXPECT_EQ(countOf(run.out, "message "), 0) << run.out;
+    // The batch's requests were out when the window closed.
+    EXPECT_TRUE(site.awaitRequest(std::chrono::seconds(5)));
+}
+
 TEST(ProgramStart, ReachesNoNetworkAndLeavesTheClipboardAlone) {
     const ChildResult run = runChild({"close-at-start"}, offscreen());
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;

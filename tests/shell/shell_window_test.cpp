@@ -12,10 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "shell/qt/combo_box.h"
+#include "shell/qt/roster_window.h"
 #include "shell/qt/schedule_grid.h"
 #include "shell/qt/windows.h"
 #include "shell/shell.h"
@@ -197,6 +201,7 @@ TEST_F(ShellWindows, ControlsSitWhereTheLayoutPutsThem) {
         {false, "高级表格1", "tavolin::ScheduleGrid", {8, 72, 368, 408}, {}},
         {false, "按钮3", "QPushButton", {11, 482, 60, 30}, QStringLiteral("保存")},
         {false, "按钮2", "QPushButton", {300, 482, 60, 30}, QStringLiteral("添加数据")},
+        {false, "按钮5", "QPushButton", {80, 482, 60, 30}, QStringLiteral("成员名单")},
         {false, "透明标签3", "QLabel", {0, 485, 380, 24}, {}},
         {true, "透明标签1", "QLabel", {8, 8, 56, 24}, QStringLiteral("姓名")},
         {true, "编辑框1", "QLineEdit", {64, 8, 160, 24}, {}},
@@ -226,14 +231,28 @@ TEST_F(ShellWindows, ControlsSitWhereTheLayoutPutsThem) {
         }
     }
 
-    // The credit line: one line, centred across the window, between the two bottom buttons.
+    // The credit line keeps its rectangle; its one line of text is centred between "成员名单"
+    // and "添加数据", cut short rather than run under them.
     QLabel* credit = inMain<QLabel>("透明标签3");
     EXPECT_EQ(credit->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
     EXPECT_FALSE(credit->text().isEmpty());
     EXPECT_FALSE(credit->text().contains(u'\n'));
-    const int textWidth = credit->fontMetrics().horizontalAdvance(credit->text());
-    EXPECT_GT((380 - textWidth) / 2, 11 + 60);
-    EXPECT_LT((380 + textWidth) / 2, 300);
+    EXPECT_EQ(credit->contentsRect(), QRect(140, 0, 160, 24));
+    const QImage image = credit->grab().toImage();
+    int left = image.width();
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 96) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, left) << "no text drawn";
+    EXPECT_GE(left, 140);
+    EXPECT_LT(right, 300);
+    EXPECT_LE(std::abs((left + right) / 2 - 220), 3);
 }
 
 TEST_F(ShellWindows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
@@ -257,6 +276,96 @@ TEST_F(ShellWindows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
         EXPECT_LE(std::abs(row.window->frameGeometry().center().x() - screen.center().x()), 1);
         EXPECT_LE(std::abs(row.window->frameGeometry().center().y() - screen.center().y()), 1);
     }
+}
+
+// "成员名单" opens the roster window: parentless, fixed, centred, its controls where the layout
+// puts them on the two panes and the progress strip; a close hides it.
+TEST_F(ShellWindows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
+    EXPECT_EQ(rosterWindow().window, nullptr);
+    QTest::mouseClick(inMain<QPushButton>("按钮5"), Qt::LeftButton);
+    QWidget* window = rosterWindow().window;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->parent(), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("成员名单"));
+    EXPECT_EQ(window->frameGeometry().size(), QSize(600, 460));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(std::abs(window->frameGeometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(window->frameGeometry().center().y() - screen.center().y()), 1);
+
+    struct Row {
+        bool onBatchPane;
+        const char* name;
+        const char* kind;
+        QRect geometry;
+        QString text;
+    };
+    const Row rows[] = {
+        {false, "成员表", "QTableView", {8, 8, 568, 300}, {}},
+        {false, "删除", "QPushButton", {8, 316, 64, 28}, QStringLiteral("删除")},
+        {false, "重试", "QPushButton", {80, 316, 64, 28}, QStringLiteral("重试")},
+        {false, "全部重新填入", "QPushButton", {152, 316, 100, 28}, QStringLiteral("全部重新填入")},
+        {false, "重建表格", "QPushButton", {260, 316, 80, 28}, QStringLiteral("重建表格")},
+        {false, "批量添加", "QPushButton", {496, 316, 80, 28}, QStringLiteral("批量添加…")},
+        {false, "名单状态", "QLabel", {8, 350, 568, 22}, {}},
+        {true, "名单文本", "QPlainTextEdit", {8, 30, 200, 244}, {}},
+        {true, "粘贴", "QPushButton", {8, 280, 56, 28}, QStringLiteral("粘贴")},
+        {true, "打开文件", "QPushButton", {68, 280, 72, 28}, QStringLiteral("打开文件…")},
+        {true, "读取名单", "QPushButton", {144, 280, 64, 28}, QStringLiteral("读取名单")},
+        {true, "预览表", "QTableView", {216, 30, 360, 188}, {}},
+        {true, "改姓名", "QLineEdit", {244, 224, 72, 24}, {}},
+        {true, "改班级", "QComboBox", {348, 224, 160, 24}, {}},
+        {true, "修改", "QPushButton", {512, 224, 64, 24}, QStringLiteral("修改")},
+        {true, "移除此行", "QPushButton", {216, 252, 72, 28}, QStringLiteral("移除此行")},
+        {true, "保留重复", "QPushButton", {292, 252, 80, 28}, QStringLiteral("保留重复")},
+        {true,
+         "移除有问题的行",
+         "QPushButton",
+         {376, 252, 104, 28},
+         QStringLiteral("移除有问题的行")},
+        {true, "名单检查", "QLabel", {8, 314, 568, 22}, {}},
+        {true, "开始", "QPushButton", {416, 342, 72, 28}, QStringLiteral("开始")},
+        {true, "返回名单", "QPushButton", {496, 342, 80, 28}, QStringLiteral("返回名单")},
+    };
+    for (const bool batchPane : {false, true}) {
+        rosterWindowModel().setPane(batchPane ? RosterPane::Batch : RosterPane::Members);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            auto* control = window->findChild<QWidget*>(QString::fromUtf8(row.name));
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(control->inherits(row.kind));
+            EXPECT_EQ(control->geometry(), row.geometry);
+            EXPECT_EQ(control->isVisible(), row.onBatchPane == batchPane);
+            if (auto* button = qobject_cast<QPushButton*>(control)) {
+                EXPECT_EQ(button->text(), row.text);
+            }
+        }
+        // The progress strip under both panes; its bar shows from the first batch on.
+        auto* cancel = window->findChild<QPushButton*>(QStringLiteral("取消"));
+        EXPECT_EQ(cancel->geometry(), QRect(496, 382, 80, 28));
+        EXPECT_TRUE(cancel->isVisible());
+        EXPECT_FALSE(cancel->isEnabled());
+        EXPECT_EQ(window->findChild<QProgressBar*>(QStringLiteral("进度条"))->geometry(),
+                  QRect(8, 386, 380, 20));
+        EXPECT_FALSE(window->findChild<QProgressBar*>(QStringLiteral("进度条"))->isVisible());
+    }
+    const QStringList memberHeadings = {u"姓名"_qs, u"班级"_qs, u"学期"_qs, u"状态"_qs,
+                                        u"空闲时段"_qs};
+    const QAbstractItemModel* members = rosterWindow().memberTable->model();
+    for (int column = 0; column < memberHeadings.size(); ++column)
+        EXPECT_EQ(members->headerData(column, Qt::Horizontal).toString(), memberHeadings[column]);
+
+    // Its close box and Escape hide it; it is never destroyed.
+    QPointer<QWidget> kept(window);
+    window->windowHandle()->close();
+    EXPECT_FALSE(window->isVisible());
+    QTest::mouseClick(inMain<QPushButton>("按钮5"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(kept.isNull());
 }
 
 TEST_F(ShellWindows, GridDrawsItsTableSettings) {

@@ -204,9 +204,11 @@ TEST_F(SiteWindows, ChoosingATermFillsBothClassListsAndTheClipboard) {
 
 TEST_F(SiteWindows, ShowClassTimetableWritesNoLessonAndRawCellsIntoAll35Cells) {
     loadTermsAndChoose(termIndex);
-    fillIn({"Li", 0});         // names filled in before are overwritten
+    fillIn({"Li", 0});  // names filled in before are overwritten, once the user agrees
+    testing::answerQuestions(true);
     const int classIndex = 5;  // 昇华实验班17-1
     choose(ListRole::ClassList, classIndex);
+    EXPECT_EQ(testing::questions().size(), 1u);
     const SampleClass& sampleClass = workTerm().classes[classIndex];
     Grid expected;
     for (int day = 0; day < 7; ++day)

@@ -7,6 +7,7 @@
 //
 // Texts a user types or reads are UTF-8 here; texts the program stores (items, cells) are Text.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,8 @@ bool addMemberDialogShown();
 // Opens the list and clicks the item, as a user chooses it; fails the test when it did not become
 // the chosen item.
 void chooseItem(ListRole list, int index);
+// The same click, whatever the program then makes of the choice (it may choose another item).
+void pickItem(ListRole list, int index);
 // An arrow key in the list's field: Down chooses the next item, Up the previous one.
 enum class ArrowKey { Up, Down };
 void pressArrowKey(ListRole list, ArrowKey key);
@@ -68,6 +71,19 @@ int chosen(ListRole list);
 void typeName(std::string_view utf8);
 // A cell as the handlers read it.
 Text cell(int row, int column);
+// Edits a body cell in place as a user does: a double click, the text typed over what it held
+// (key by key), Return.
+void editCell(int row, int column, std::string_view utf8);
+
+// ---- The slot inspector
+// ----------------------------------------------------------------------------------
+
+// The tooltip that resting the pointer on the body cell shows, UTF-8, lines joined by '\n'; empty
+// when none shows.
+std::string hoverCell(int row, int column);
+// The tooltip the body cell shows when the keyboard makes it current: the grid takes the focus by
+// Tab, then the arrow keys go from the current cell to this one.
+std::string moveToCellByKeys(int row, int column);
 
 // ---- Messages and questions
 // ------------------------------------------------------------------------
@@ -129,6 +145,87 @@ struct SaveDialogSeen {
 // is answered 是 where it asks, else OK. Whatever is still open after 20 s is closed, so that a
 // hang fails the test instead of holding it.
 SaveDialogSeen saveViaDialog(std::vector<SaveStep> steps);
+
+// ---- The roster window "成员名单"
+// --------------------------------------------------------------------------
+
+// Clicks "成员名单" in the main window; returns once the roster window is shown.
+void openRosterWindow();
+bool rosterWindowShown();
+// The batch pane is the one shown (else the member pane).
+bool batchPaneShown();
+// Its close box: the window hides.
+void closeRosterWindow();
+
+enum class RosterButton {
+    Remove,            // "删除"
+    Retry,             // "重试"
+    RefillAll,         // "全部重新填入"
+    Rebuild,           // "重建表格"
+    BatchAdd,          // "批量添加…"
+    Paste,             // "粘贴"
+    OpenFile,          // "打开文件…"
+    ReadList,          // "读取名单"
+    Correct,           // "修改"
+    DropLine,          // "移除此行" / "恢复此行"
+    KeepRepeat,        // "保留重复" / "不保留重复"
+    DropProblemLines,  // "移除有问题的行"
+    Start,             // "开始"
+    BackToMembers,     // "返回名单"
+    Cancel,            // "取消", under both panes
+};
+// A mouse click on the button; fails the test when it is not on screen (its pane not shown). A
+// disabled button takes the click and does nothing.
+void click(RosterButton button);
+bool isEnabled(RosterButton button);
+// What the button says, UTF-8.
+std::string captionOf(RosterButton button);
+
+// A table's rows as they show, each cell UTF-8.
+using TableRow = std::vector<std::string>;
+// The member table: 姓名, 班级, 学期, 状态, 空闲时段.
+std::vector<TableRow> memberTable();
+// Clicks the rows, the first alone and the others with Ctrl held, as a user selects them; an
+// empty list clears the selection.
+void selectMembers(const std::vector<int>& rows);
+// The line under the member table.
+std::string rosterStatus();
+
+// Pastes into the list box as a user does: the text on the clipboard, a click into the box, Ctrl+A
+// and Ctrl+V.
+void pasteIntoListBox(std::string_view utf8);
+std::string listBoxText();
+// The preview: 行, 姓名, 班级, 说明; marked lines wait for the user, dropped ones are struck out.
+struct PreviewRow {
+    TableRow cells;
+    bool marked = false;
+    bool dropped = false;
+};
+std::vector<PreviewRow> previewTable();
+// The preview row shown chosen, -1 for none.
+int chosenPreviewLine();
+// A click on the preview row.
+void choosePreviewLine(int index);
+// Types into the correction fields (姓名, 班级) over what they hold, key by key.
+void typeCorrection(std::string_view name, std::string_view className);
+// What the correction fields show, and the classes the class field offers.
+std::string correctionName();
+std::string correctionClass();
+std::vector<std::string> classSuggestions();
+// The line under the preview.
+std::string batchSummary();
+
+struct ProgressSeen {
+    bool shown = false;
+    int value = 0;
+    int maximum = 0;
+    std::string text;
+};
+ProgressSeen progress();
+
+// Clicks "打开文件…" and, in the open dialog, types the file's path and Return; false when no
+// dialog came. A box the program shows about the file goes to messages() as every message does.
+bool openListFileViaDialog(const std::filesystem::path& file);
 
 // ---- Clipboard and waiting
 // -----------------------------------------------------------------------

@@ -10,19 +10,27 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolTip>
 #include <deque>
 
 #include "app/bind_handlers.h"
 #include "qt_driver.h"
 #include "shell/qt/combo_box.h"
+#include "shell/qt/roster_window.h"
 #include "shell/qt/schedule_grid.h"
 #include "shell/qt/windows.h"
 
@@ -208,6 +216,7 @@ void startWindows() {
 }
 
 void stopWindows() {
+    releaseHandlers();
     QObject::disconnect(clipboardWatch);
     setMessageHook(nullptr);
     setQuestionHook(nullptr);
@@ -230,6 +239,11 @@ bool addMemberDialogShown() {
 }
 
 void chooseItem(ListRole list, int index) {
+    pickItem(list, index);
+    ASSERT_EQ(chosenIndex(list), index);
+}
+
+void pickItem(ListRole list, int index) {
     ComboBox* box = listControl(list);
     ASSERT_NE(box, nullptr);
     box->showPopup();
@@ -238,7 +252,6 @@ void chooseItem(ListRole list, int index) {
     view->scrollTo(view->model()->index(index, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(index, 0)).center());
-    ASSERT_EQ(chosenIndex(list), index);
 }
 
 void pressArrowKey(ListRole list, ArrowKey key) {
@@ -313,6 +326,298 @@ SaveDialogSeen saveViaDialog(std::vector<SaveStep> steps) {
 
 const QtSaveDialogFacts& lastSaveDialogFacts() {
     return saveDialogFacts;
+}
+
+void editCell(int row, int column, std::string_view utf8) {
+    ScheduleGrid* grid = mainWindow().scheduleGrid;
+    ASSERT_NE(grid, nullptr);
+    const QRect place = grid->visibleCellRect(row, column);
+    ASSERT_FALSE(place.isEmpty());
+    QApplication::setActiveWindow(grid->window());
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, place.center());
+    ASSERT_TRUE(grid->isEditing());
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* field : grid->findChildren<QLineEdit*>())
+        if (field->isVisible()) editor = field;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    typeKeys(editor, utf8);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_FALSE(grid->isEditing());
+}
+
+namespace {
+
+// The tooltip showing now, as plain text.
+std::string shownToolTip() {
+    if (!QToolTip::isVisible()) return {};
+    const QString text = QToolTip::text();
+    return (Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text)
+        .toStdString();
+}
+
+}  // namespace
+
+std::string hoverCell(int row, int column) {
+    ScheduleGrid* grid = mainWindow().scheduleGrid;
+    EXPECT_NE(grid, nullptr);
+    if (grid == nullptr) return {};
+    QToolTip::hideText();
+    const QPoint at = grid->visibleCellRect(row, column).center();
+    QTest::mouseMove(grid, at);
+    // What the window system sends once the pointer has rested there.
+    QHelpEvent rest(QEvent::ToolTip, at, grid->mapToGlobal(at));
+    QApplication::sendEvent(grid, &rest);
+    return shownToolTip();
+}
+
+std::string moveToCellByKeys(int row, int column) {
+    ScheduleGrid* grid = mainWindow().scheduleGrid;
+    EXPECT_NE(grid, nullptr);
+    if (grid == nullptr) return {};
+    QToolTip::hideText();
+    QApplication::setActiveWindow(grid->window());
+    if (grid->hasFocus()) grid->clearFocus();
+    grid->setFocus(Qt::TabFocusReason);
+    // The tooltip of a focus change shows once the change is over.
+    QCoreApplication::processEvents();
+    while (grid->currentRow() != row || grid->currentColumn() != column) {
+        const int rowStep = row - grid->currentRow();
+        const int columnStep = column - grid->currentColumn();
+        const Qt::Key key = rowStep < 0      ? Qt::Key_Up
+                            : rowStep > 0    ? Qt::Key_Down
+                            : columnStep < 0 ? Qt::Key_Left
+                                             : Qt::Key_Right;
+        const GridCell before{grid->currentRow(), grid->currentColumn()};
+        QTest::keyClick(grid, key);
+        if (before == GridCell{grid->currentRow(), grid->currentColumn()}) {
+            ADD_FAILURE() << "the arrow keys do not reach " << row << "," << column;
+            return {};
+        }
+    }
+    return shownToolTip();
+}
+
+namespace {
+
+QPushButton* rosterButtonOf(RosterButton button) {
+    static const std::array<RosterCommand, rosterCommandCount> commands = {
+        RosterCommand::Remove,       RosterCommand::Retry,          RosterCommand::RefillAll,
+        RosterCommand::Rebuild,      RosterCommand::ShowBatchPane,  RosterCommand::PasteList,
+        RosterCommand::OpenListFile, RosterCommand::ReadList,       RosterCommand::ApplyCorrection,
+        RosterCommand::DropLine,     RosterCommand::KeepRepeat,     RosterCommand::DropProblemLines,
+        RosterCommand::StartBatch,   RosterCommand::ShowMemberPane, RosterCommand::CancelBatch,
+    };
+    const auto command = commands[static_cast<std::size_t>(button)];
+    return rosterWindow().buttons[static_cast<std::size_t>(command)];
+}
+
+std::vector<TableRow> tableRows(const QTableView* table) {
+    std::vector<TableRow> rows;
+    if (table == nullptr) return rows;
+    const QAbstractItemModel* model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        TableRow cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells.push_back(model->index(row, column).data().toString().toStdString());
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+void clickRow(QTableView* table, int row, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex index = table->model()->index(row, 0);
+    table->scrollTo(index);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers,
+                      table->visualRect(index).center());
+}
+
+// Selects what a field holds and types over it, key by key; an empty text deletes it.
+void typeOver(QWidget* field, std::string_view utf8) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    typeKeys(field, utf8);
+}
+
+}  // namespace
+
+void openRosterWindow() {
+    ASSERT_NE(mainWindow().rosterButton, nullptr);
+    QTest::mouseClick(mainWindow().rosterButton, Qt::LeftButton);
+    ASSERT_NE(rosterWindow().window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rosterWindow().window));
+}
+
+bool rosterWindowShown() {
+    return rosterWindow().window != nullptr && rosterWindow().window->isVisible();
+}
+
+bool batchPaneShown() {
+    return rosterWindowShown() && rosterWindow().batchPane->isVisible();
+}
+
+void closeRosterWindow() {
+    ASSERT_NE(rosterWindow().window, nullptr);
+    // The window system's close, as the close box sends it.
+    rosterWindow().window->windowHandle()->close();
+}
+
+void click(RosterButton button) {
+    QPushButton* target = rosterButtonOf(button);
+    ASSERT_NE(target, nullptr) << "the roster window is not open";
+    ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString() << " is not shown";
+    QTest::mouseClick(target, Qt::LeftButton);
+}
+
+bool isEnabled(RosterButton button) {
+    const QPushButton* target = rosterButtonOf(button);
+    return target != nullptr && target->isEnabled();
+}
+
+std::string captionOf(RosterButton button) {
+    const QPushButton* target = rosterButtonOf(button);
+    return target != nullptr ? target->text().toStdString() : std::string();
+}
+
+std::vector<TableRow> memberTable() {
+    return tableRows(rosterWindow().memberTable);
+}
+
+void selectMembers(const std::vector<int>& rows) {
+    QTableView* table = rosterWindow().memberTable;
+    ASSERT_NE(table, nullptr);
+    if (rows.empty()) {
+        table->clearSelection();
+        return;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        clickRow(table, rows[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+}
+
+std::string rosterStatus() {
+    return rosterWindow().statusLine != nullptr ? rosterWindow().statusLine->text().toStdString()
+                                                : std::string();
+}
+
+void pasteIntoListBox(std::string_view utf8) {
+    QPlainTextEdit* box = rosterWindow().listBox;
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    putOnClipboard(utf8);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+std::string listBoxText() {
+    return rosterWindow().listBox != nullptr ? rosterWindow().listBox->toPlainText().toStdString()
+                                             : std::string();
+}
+
+std::vector<PreviewRow> previewTable() {
+    std::vector<PreviewRow> rows;
+    const QTableView* table = rosterWindow().lineTable;
+    if (table == nullptr) return rows;
+    const std::vector<TableRow> cells = tableRows(table);
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        const QModelIndex index = table->model()->index(static_cast<int>(row), 0);
+        rows.push_back({cells[row], index.data(Qt::BackgroundRole).isValid(),
+                        index.data(Qt::FontRole).value<QFont>().strikeOut()});
+    }
+    return rows;
+}
+
+int chosenPreviewLine() {
+    const QTableView* table = rosterWindow().lineTable;
+    if (table == nullptr) return -1;
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void choosePreviewLine(int index) {
+    QTableView* table = rosterWindow().lineTable;
+    ASSERT_NE(table, nullptr);
+    clickRow(table, index, Qt::NoModifier);
+    ASSERT_EQ(chosenPreviewLine(), index);
+}
+
+void typeCorrection(std::string_view name, std::string_view className) {
+    ASSERT_NE(rosterWindow().nameField, nullptr);
+    typeOver(rosterWindow().nameField, name);
+    typeOver(rosterWindow().classField->lineEdit(), className);
+}
+
+std::string correctionName() {
+    return rosterWindow().nameField != nullptr ? rosterWindow().nameField->text().toStdString()
+                                               : std::string();
+}
+
+std::string correctionClass() {
+    return rosterWindow().classField != nullptr
+               ? rosterWindow().classField->currentText().toStdString()
+               : std::string();
+}
+
+std::vector<std::string> classSuggestions() {
+    std::vector<std::string> suggestions;
+    const QComboBox* field = rosterWindow().classField;
+    for (int i = 0; field != nullptr && i < field->count(); ++i)
+        suggestions.push_back(field->itemText(i).toStdString());
+    return suggestions;
+}
+
+std::string batchSummary() {
+    return rosterWindow().summaryLine != nullptr ? rosterWindow().summaryLine->text().toStdString()
+                                                 : std::string();
+}
+
+ProgressSeen progress() {
+    ProgressSeen seen;
+    const QProgressBar* bar = rosterWindow().progressBar;
+    if (bar == nullptr) return seen;
+    seen.shown = bar->isVisible();
+    seen.value = bar->value();
+    seen.maximum = bar->maximum();
+    seen.text = rosterWindow().progressText->text().toStdString();
+    return seen;
+}
+
+bool openListFileViaDialog(const std::filesystem::path& file) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible() || dialog->objectName() != u"打开名单"_qs)
+                continue;
+            if (seen || clock.elapsed() > 20000) {
+                dialog->reject();
+                return;
+            }
+            seen = true;
+            auto* nameBox = dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs);
+            if (nameBox == nullptr) {
+                dialog->reject();
+                return;
+            }
+            QApplication::setActiveWindow(dialog);
+            nameBox->setFocus(Qt::OtherFocusReason);
+            nameBox->clear();
+            for (const QChar ch : QFile::decodeName(QByteArray::fromStdString(file.string())))
+                QTest::sendKeyEvent(QTest::Click, nameBox, Qt::Key_unknown, QString(ch),
+                                    Qt::NoModifier);
+            QTest::keyClick(nameBox, Qt::Key_Return);
+            return;
+        }
+    });
+    poll.start();
+    click(RosterButton::OpenFile);
+    return seen;
 }
 
 std::string clipboardText() {

@@ -13,7 +13,7 @@ endif()
 # its list once its sources have their Windows form. With the switch off, every folder is tried, to
 # see what a port still lacks.
 option(TAVOLIN_WINDOWS_PORTED_ONLY "Build only the folders that have their Windows form so far" ON)
-set(TAVOLIN_WINDOWS_FOLDERS web export)
+set(TAVOLIN_WINDOWS_FOLDERS web shell export)
 set(TAVOLIN_WINDOWS_TEST_FOLDERS windows export)
 set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows export)
 

@@ -9,12 +9,15 @@ if(TAVOLIN_BUILD_FUZZ)
   message(FATAL_ERROR "The fuzz targets are built on Linux only")
 endif()
 
+# The manifest and other resources of the programs.
+enable_language(RC)
+
 # The folders that build for Windows so far (of the program, of tests/ and of bench/); a folder joins
 # its list once its sources have their Windows form. With the switch off, every folder is tried, to
 # see what a port still lacks.
 option(TAVOLIN_WINDOWS_PORTED_ONLY "Build only the folders that have their Windows form so far" ON)
 set(TAVOLIN_WINDOWS_FOLDERS web shell export)
-set(TAVOLIN_WINDOWS_TEST_FOLDERS windows export)
+set(TAVOLIN_WINDOWS_TEST_FOLDERS windows support shell export)
 set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows export)
 
 set(TAVOLIN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH

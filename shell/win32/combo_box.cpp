@@ -59,14 +59,16 @@ void ComboBox::layOut(const LayoutRect& rect, int dpi, HFONT font) {
                  place.height + itemHeight * visibleItems + 2 * systemMetric(SM_CYEDGE, dpi),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     // The closed height follows the selection field's: set it until the box has the height of
-    // the layout, whatever frame the system draws around the field.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // the layout, whatever frame the system draws around the field and whatever it adds to the
+    // height it is given.
+    auto fieldHeight = SendMessageW(box_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int attempt = 0; attempt < 4; ++attempt) {
         RECT closed{};
         GetWindowRect(box_, &closed);
         const int difference = place.height - (closed.bottom - closed.top);
         if (difference == 0) break;
-        const auto fieldHeight = SendMessageW(box_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-        SendMessageW(box_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldHeight + difference);
+        fieldHeight += difference;
+        SendMessageW(box_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldHeight);
     }
     // Common controls 6 size the open list by this count (the system's default is 30).
     SendMessageW(box_, CB_SETMINVISIBLE, visibleItems, 0);
@@ -173,10 +175,12 @@ LRESULT CALLBACK ComboBox::fieldProcedure(HWND window, UINT message, WPARAM wPar
     auto* box = reinterpret_cast<ComboBox*>(self);
     switch (message) {
         case WM_GETDLGCODE:
-            // Return ends typing here instead of pressing a default button.
+            // Return ends typing here instead of pressing a default button, and Escape closes
+            // the open list instead of the window.
             if (lParam != 0) {
                 const MSG* key = reinterpret_cast<const MSG*>(lParam);
-                if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+                if (key->message == WM_KEYDOWN &&
+                    (key->wParam == VK_RETURN || (key->wParam == VK_ESCAPE && box->dropped()))) {
                     return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTMESSAGE;
                 }
             }

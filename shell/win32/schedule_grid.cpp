@@ -297,6 +297,8 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFONT:
             setFont(reinterpret_cast<HFONT>(wParam), dpi_);
             return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(font_);
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
@@ -319,6 +321,12 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             EndPaint(window_, &paintInfo);
             return 0;
         }
+        case WM_PRINTCLIENT: {
+            RECT client{};
+            GetClientRect(window_, &client);
+            paint(reinterpret_cast<HDC>(wParam), client);
+            return 0;
+        }
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             // The current cell shows only while the grid has the focus.
@@ -335,12 +343,9 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
             finishEditing(true);
             model_.mousePressed({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            if (model_.dragging()) {
-                // The drag follows the pointer also outside the control.
-                SetCapture(window_);
-            } else {
-                SetFocus(window_);
-            }
+            SetFocus(window_);
+            // The drag follows the pointer also outside the control.
+            if (model_.dragging()) SetCapture(window_);
             return 0;
         case WM_MOUSEMOVE: {
             const bool dragging = model_.dragging();

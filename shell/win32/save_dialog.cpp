@@ -4,6 +4,7 @@
 #include <windows.h>
 // clang-format off
 #include <commdlg.h>
+#include <ole2.h>
 // clang-format on
 
 #include <filesystem>
@@ -69,6 +70,11 @@ UINT_PTR CALLBACK dialogHook(HWND hookDialog, UINT message, WPARAM, LPARAM lPara
 }  // namespace
 
 std::optional<std::filesystem::path> askSaveFilePath(const SaveDialogRequest& request) {
+    // The dialog's folder view is made of the shell's COM objects, which want a single-threaded
+    // apartment on the thread that shows it. Done here, not at start-up, which it would slow
+    // down for a dialog most runs open once or never.
+    static const bool apartment = SUCCEEDED(OleInitialize(nullptr));
+    (void)apartment;
     DialogRun run;
     run.request = &request;
     std::wstring file(fileBufferLength, L'\0');

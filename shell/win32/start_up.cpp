@@ -3,7 +3,6 @@
 #include <windows.h>
 // clang-format off
 #include <commctrl.h>
-#include <ole2.h>
 // clang-format on
 
 #include <cstdio>
@@ -20,9 +19,6 @@ int startUp(int&, char**) {
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_USEREX_CLASSES;
     InitCommonControlsEx(&controls);
-    // The save dialog's folder view is made of the shell's COM objects, which want a
-    // single-threaded apartment on the thread that shows it.
-    OleInitialize(nullptr);
     if (!win32::openPostBox()) {
         std::fputs("Tavolin 无法创建窗口。\nTavolin cannot create its windows.\n", stderr);
         return 1;

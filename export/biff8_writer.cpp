@@ -1,6 +1,7 @@
 #include "export/biff8_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -25,6 +26,7 @@ constexpr std::uint16_t labelSst = 0x00FD;
 constexpr std::uint16_t extSst = 0x00FF;
 constexpr std::uint16_t dimensions = 0x0200;
 constexpr std::uint16_t blank = 0x0201;
+constexpr std::uint16_t number = 0x0203;
 constexpr std::uint16_t row = 0x0208;
 constexpr std::uint16_t window2 = 0x023E;
 constexpr std::uint16_t style = 0x0293;
@@ -47,6 +49,11 @@ void put16(ByteBuffer& out, std::uint16_t value) {
 
 void put32(ByteBuffer& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void putDouble(ByteBuffer& out, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
 }
 
 void patch16(ByteBuffer& out, std::size_t at, std::uint16_t value) {
@@ -367,9 +374,21 @@ void blank(ByteBuffer& out, CellPosition cell, std::uint16_t xf) {
     endRecord(out, start);
 }
 
-void window2(ByteBuffer& out) {
+void number(ByteBuffer& out, CellPosition cell, std::uint16_t xf, double value) {
+    const std::size_t start = beginRecord(out, id::number);
+    put16(out, cell.row);
+    put16(out, cell.column);
+    put16(out, xf);
+    putDouble(out, value);
+    endRecord(out, start);
+}
+
+void window2(ByteBuffer& out, bool selected) {
     const std::size_t start = beginRecord(out, id::window2);
-    put16(out, 0x06B6);
+    // Grid lines, headers, zeros, automatic grid colour, outline symbols; the selected sheet is
+    // also the one on display. Two selected sheets would open as a group, where an edit in one
+    // changes both.
+    put16(out, selected ? 0x06B6 : 0x00B6);
     put16(out, 0);
     put16(out, 0);
     put16(out, automaticColour);
@@ -387,6 +406,13 @@ std::u16string_view storableCellText(std::u16string_view text) {
     std::size_t length = maxCellTextLength;
     if (isHighSurrogate(text[length - 1]) && isLowSurrogate(text[length])) --length;
     return text.substr(0, length);
+}
+
+std::u16string_view storableSheetName(std::u16string_view name) {
+    if (name.size() <= maxSheetNameLength) return name;
+    std::size_t length = maxSheetNameLength;
+    if (isHighSurrogate(name[length - 1]) && isLowSurrogate(name[length])) --length;
+    return name.substr(0, length);
 }
 
 std::string cellAddress(CellPosition position) {
@@ -411,20 +437,24 @@ std::uint16_t extSstBucketSize(std::size_t count) {
 
 namespace {
 
-// The cells the sheet stores, in row, then column order, each with its XF; the formats other than
-// the default get XFs of their own from firstFormattedXf on, in the order they first occur.
+bool holdsNumber(const SheetCell& cell) {
+    return cell.number.has_value() && std::isfinite(*cell.number);
+}
+
+// The cells a sheet stores, in row, then column order, each with its XF. The formats other than
+// the default get XFs of their own from firstFormattedXf on, in the order they first occur,
+// sheet by sheet: `formats` is the workbook's list, shared by its sheets.
 struct StoredCells {
     std::vector<const SheetCell*> cells;
     std::vector<std::uint16_t> xfs;
-    std::vector<CellFormat> formats;
 };
 
-StoredCells storedCells(const SheetData& sheet) {
+StoredCells storedCells(const SheetData& sheet, std::vector<CellFormat>& formats) {
     StoredCells stored;
     stored.cells.reserve(sheet.cells.size());
     for (const SheetCell& cell : sheet.cells) {
         if (cell.position.column >= maxColumns) continue;
-        if (cell.text.empty() && cell.format == CellFormat{}) continue;
+        if (cell.text.empty() && !holdsNumber(cell) && cell.format == CellFormat{}) continue;
         stored.cells.push_back(&cell);
     }
     std::sort(stored.cells.begin(), stored.cells.end(),
@@ -433,45 +463,58 @@ StoredCells storedCells(const SheetData& sheet) {
     for (std::size_t i = 0; i < stored.cells.size(); ++i) {
         const CellFormat& format = stored.cells[i]->format;
         if (format == CellFormat{}) continue;
-        auto known = std::find(stored.formats.begin(), stored.formats.end(), format);
-        if (known == stored.formats.end()) known = stored.formats.insert(known, format);
-        stored.xfs[i] =
-            static_cast<std::uint16_t>(firstFormattedXf + (known - stored.formats.begin()));
+        auto known = std::find(formats.begin(), formats.end(), format);
+        if (known == formats.end()) known = formats.insert(known, format);
+        stored.xfs[i] = static_cast<std::uint16_t>(firstFormattedXf + (known - formats.begin()));
     }
     return stored;
 }
 
-// Each distinct text once, in the order of first use; every text cell refers to its entry.
-struct SharedStrings {
-    std::vector<std::u16string> strings;
-    std::vector<std::uint32_t> cellStrings;  // per stored cell; unused for blanks
-    std::uint32_t references = 0;
+// Each distinct text of the workbook once, in the order of first use, sheet by sheet; every text
+// cell refers to its entry.
+class SharedStrings {
+public:
+    // The entries of a sheet's stored cells (unused for blanks and numbers).
+    std::vector<std::uint32_t> add(const std::vector<const SheetCell*>& cells, std::size_t sheet,
+                                   std::vector<SheetCellPosition>* truncated) {
+        std::vector<std::uint32_t> cellStrings(cells.size(), 0);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const SheetCell& cell = *cells[i];
+            if (cell.text.empty() || holdsNumber(cell)) continue;
+            const std::u16string_view stored = storableCellText(cell.text);
+            if (stored.size() < cell.text.size() && truncated != nullptr) {
+                truncated->push_back({sheet, cell.position});
+            }
+            auto [entry, added] = index_.try_emplace(std::u16string(stored),
+                                                     static_cast<std::uint32_t>(strings_.size()));
+            if (added) strings_.emplace_back(stored);
+            cellStrings[i] = entry->second;
+            ++references_;
+        }
+        return cellStrings;
+    }
+
+    const std::vector<std::u16string>& strings() const { return strings_; }
+    std::uint32_t references() const { return references_; }
+
+private:
+    std::vector<std::u16string> strings_;
+    std::unordered_map<std::u16string, std::uint32_t> index_;
+    std::uint32_t references_ = 0;
 };
 
-SharedStrings sharedStrings(const std::vector<const SheetCell*>& cells,
-                            std::vector<CellPosition>* truncated) {
-    SharedStrings shared;
-    shared.cellStrings.assign(cells.size(), 0);
-    std::unordered_map<std::u16string, std::uint32_t> index;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const SheetCell& cell = *cells[i];
-        if (cell.text.empty()) continue;
-        const std::u16string_view stored = storableCellText(cell.text);
-        if (stored.size() < cell.text.size() && truncated != nullptr) {
-            truncated->push_back(cell.position);
-        }
-        auto [entry, added] = index.try_emplace(std::u16string(stored),
-                                                static_cast<std::uint32_t>(shared.strings.size()));
-        if (added) shared.strings.emplace_back(stored);
-        shared.cellStrings[i] = entry->second;
-        ++shared.references;
-    }
-    return shared;
-}
+// A sheet ready to be written: its cells with their XFs and shared strings.
+struct PreparedSheet {
+    const SheetData* data = nullptr;
+    StoredCells stored;
+    std::vector<std::uint32_t> cellStrings;
+};
 
-// The workbook globals up to their EOF. Answers where BOUNDSHEET keeps the sheet's offset.
-std::size_t writeGlobals(ByteBuffer& out, const std::vector<CellFormat>& formats,
-                         const SharedStrings& shared, std::u16string_view sheetName) {
+// The workbook globals up to their EOF. Answers, sheet by sheet, where BOUNDSHEET keeps the
+// sheet's offset.
+std::vector<std::size_t> writeGlobals(ByteBuffer& out, const std::vector<CellFormat>& formats,
+                                      const SharedStrings& shared,
+                                      const std::vector<PreparedSheet>& sheets) {
     record::bof(out, 0x0005);
     record::codePage(out);
     record::window1(out);
@@ -485,13 +528,16 @@ std::size_t writeGlobals(ByteBuffer& out, const std::vector<CellFormat>& formats
     record::cellXf(out, CellFormat{}, true);
     for (const CellFormat& format : formats) record::cellXf(out, format, false);
     record::normalStyle(out);
-    const std::size_t sheetOffsetAt = record::boundSheet(out, sheetName.substr(0, 31));
-    const std::uint16_t bucketSize = extSstBucketSize(shared.strings.size());
+    std::vector<std::size_t> sheetOffsetsAt;
+    for (const PreparedSheet& sheet : sheets) {
+        sheetOffsetsAt.push_back(record::boundSheet(out, storableSheetName(sheet.data->name)));
+    }
+    const std::uint16_t bucketSize = extSstBucketSize(shared.strings().size());
     const std::vector<record::SstBucket> buckets =
-        record::sst(out, shared.strings, shared.references, bucketSize);
+        record::sst(out, shared.strings(), shared.references(), bucketSize);
     record::extSst(out, buckets, bucketSize);
     record::eof(out);
-    return sheetOffsetAt;
+    return sheetOffsetsAt;
 }
 
 // One COLINFO per run of neighbouring columns of the same width.
@@ -529,10 +575,10 @@ void writeDimensions(ByteBuffer& out, const std::vector<const SheetCell*>& cells
 
 // Blocks of up to 32 rows: their ROW records, then their cells, as the spreadsheet programs write
 // them. A row gets a ROW record when it has a height of its own or a stored cell.
-void writeRowBlocks(ByteBuffer& out, const StoredCells& stored, const SharedStrings& shared,
-                    const std::vector<RowHeight>& rowHeights) {
+void writeRowBlocks(ByteBuffer& out, const PreparedSheet& sheet) {
+    const StoredCells& stored = sheet.stored;
     std::map<std::uint16_t, std::uint16_t> heights;
-    for (const RowHeight& height : rowHeights) heights[height.row] = height.height;
+    for (const RowHeight& height : sheet.data->rowHeights) heights[height.row] = height.height;
     struct RowSpan {
         std::uint16_t firstColumn = 0;
         std::uint16_t columnLimit = 0;
@@ -561,42 +607,68 @@ void writeRowBlocks(ByteBuffer& out, const StoredCells& stored, const SharedStri
         for (; nextCell < stored.cells.size() && stored.cells[nextCell]->position.row <= lastRow;
              ++nextCell) {
             const SheetCell& cell = *stored.cells[nextCell];
-            if (cell.text.empty()) {
+            if (holdsNumber(cell)) {
+                record::number(out, cell.position, stored.xfs[nextCell], *cell.number);
+            } else if (cell.text.empty()) {
                 record::blank(out, cell.position, stored.xfs[nextCell]);
             } else {
                 record::labelSst(out, cell.position, stored.xfs[nextCell],
-                                 shared.cellStrings[nextCell]);
+                                 sheet.cellStrings[nextCell]);
             }
         }
         block = blockEnd;
     }
 }
 
+void writeSheet(ByteBuffer& out, const PreparedSheet& sheet, bool selected) {
+    record::bof(out, 0x0010);
+    record::wsBool(out);
+    writeColumnWidths(out, sheet.data->columnWidths);
+    writeDimensions(out, sheet.stored.cells);
+    writeRowBlocks(out, sheet);
+    record::window2(out, selected);
+    record::eof(out);
+}
+
 }  // namespace
 
-ByteBuffer buildWorkbookStream(const SheetData& sheet, std::vector<CellPosition>* truncated) {
-    const StoredCells stored = storedCells(sheet);
-    const SharedStrings shared = sharedStrings(stored.cells, truncated);
+ByteBuffer buildWorkbookStream(std::span<const SheetData> sheets,
+                               std::vector<SheetCellPosition>* truncated) {
+    const SheetData emptySheet;
+    if (sheets.empty()) sheets = std::span<const SheetData>(&emptySheet, 1);
+
+    std::vector<CellFormat> formats;
+    SharedStrings shared;
+    std::vector<PreparedSheet> prepared(sheets.size());
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        prepared[i].data = &sheets[i];
+        prepared[i].stored = storedCells(sheets[i], formats);
+        prepared[i].cellStrings = shared.add(prepared[i].stored.cells, i, truncated);
+    }
 
     ByteBuffer out;
     out.reserve(8192);
-    const std::size_t sheetOffsetAt = writeGlobals(out, stored.formats, shared, sheet.name);
-    patch32(out, sheetOffsetAt, static_cast<std::uint32_t>(out.size()));
-    record::bof(out, 0x0010);
-    record::wsBool(out);
-    writeColumnWidths(out, sheet.columnWidths);
-    writeDimensions(out, stored.cells);
-    writeRowBlocks(out, stored, shared, sheet.rowHeights);
-    record::window2(out);
-    record::eof(out);
+    const std::vector<std::size_t> sheetOffsetsAt = writeGlobals(out, formats, shared, prepared);
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+        patch32(out, sheetOffsetsAt[i], static_cast<std::uint32_t>(out.size()));
+        writeSheet(out, prepared[i], i == 0);
+    }
     return out;
 }
 
-WorkbookFile buildWorkbookFile(const SheetData& sheet) {
+ByteBuffer buildWorkbookStream(const SheetData& sheet, std::vector<SheetCellPosition>* truncated) {
+    return buildWorkbookStream(std::span<const SheetData>(&sheet, 1), truncated);
+}
+
+WorkbookFile buildWorkbookFile(std::span<const SheetData> sheets) {
     WorkbookFile file;
-    const ByteBuffer stream = buildWorkbookStream(sheet, &file.truncatedCells);
+    const ByteBuffer stream = buildWorkbookStream(sheets, &file.truncatedCells);
     if (std::optional<ByteBuffer> bytes = buildCompoundFile(stream)) file.bytes = std::move(*bytes);
     return file;
+}
+
+WorkbookFile buildWorkbookFile(const SheetData& sheet) {
+    return buildWorkbookFile(std::span<const SheetData>(&sheet, 1));
 }
 
 }  // namespace tavolin::xls

@@ -1,8 +1,9 @@
 #pragma once
-// An Excel 97-2003 (BIFF8) workbook of one worksheet of text cells, written record by record.
-// No Qt, no spreadsheet library. All integers are little-endian.
+// An Excel 97-2003 (BIFF8) workbook of one or more worksheets of text and number cells, written
+// record by record. No Qt, no spreadsheet library. All integers are little-endian.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ inline constexpr std::size_t maxCellTextLength = 32767;
 inline constexpr std::size_t maxRecordPayload = 8224;
 inline constexpr std::uint16_t maxColumns = 256;
 inline constexpr std::uint32_t maxRows = 65536;
+// The longest sheet name, in UTF-16 code units.
+inline constexpr std::size_t maxSheetNameLength = 31;
 
 // Line styles as BIFF8 stores them in the XF record.
 enum class BorderLine : std::uint8_t { None = 0, Thin = 1, Medium = 2, Thick = 5, Hair = 7 };
@@ -40,12 +43,16 @@ struct CellPosition {
     auto operator<=>(const CellPosition&) const = default;
 };
 
-// A cell with an empty text and a format other than the default is stored as a formatted blank,
-// so that its borders, alignment and wrap show; an empty unformatted cell is not stored.
+// A cell with a number is stored as a number, whatever its text; a spreadsheet program can then
+// calculate with it and colour it by its value. A number that is not finite has no BIFF8 form and
+// counts as no number. A cell with neither text nor number and a format other than the default is
+// stored as a formatted blank, so that its borders, alignment and wrap show; an empty unformatted
+// cell is not stored.
 struct SheetCell {
     CellPosition position;
     std::u16string text;
     CellFormat format;
+    std::optional<double> number = std::nullopt;
 };
 
 struct ColumnWidth {
@@ -58,6 +65,8 @@ struct RowHeight {
     std::uint16_t height = 0;  // in twips (1/20 pt)
 };
 
+// The name is cut at maxSheetNameLength; the names of a workbook's sheets must differ (ignoring
+// case), be non-empty and hold none of : \ / ? * [ ], as the object model makes sure.
 struct SheetData {
     std::u16string name = u"Sheet1";
     std::vector<SheetCell> cells;  // any order; each position at most once
@@ -65,19 +74,34 @@ struct SheetData {
     std::vector<RowHeight> rowHeights;
 };
 
-struct WorkbookFile {
-    ByteBuffer bytes;  // empty when the workbook is too large for the container
-    std::vector<CellPosition> truncatedCells;  // in row, then column order
+// A cell of one of the workbook's sheets, counted from 0 in the order the sheets were given.
+struct SheetCellPosition {
+    std::size_t sheet = 0;
+    CellPosition cell;
+    bool operator==(const SheetCellPosition&) const = default;
 };
 
-// The whole .xls file. Cell texts longer than maxCellTextLength are cut there.
+struct WorkbookFile {
+    ByteBuffer bytes;  // empty when the workbook is too large for the container
+    std::vector<SheetCellPosition> truncatedCells;  // sheet by sheet, in row, then column order
+};
+
+// The whole .xls file of the sheets, in their order; the first is the one shown when it opens.
+// No sheet at all gives one empty "Sheet1", since a workbook holds at least one. Cell texts longer
+// than maxCellTextLength are cut there.
+WorkbookFile buildWorkbookFile(std::span<const SheetData> sheets);
 WorkbookFile buildWorkbookFile(const SheetData& sheet);
 // The "Workbook" stream alone, without padding.
-ByteBuffer buildWorkbookStream(const SheetData& sheet, std::vector<CellPosition>* truncated);
+ByteBuffer buildWorkbookStream(std::span<const SheetData> sheets,
+                               std::vector<SheetCellPosition>* truncated);
+ByteBuffer buildWorkbookStream(const SheetData& sheet, std::vector<SheetCellPosition>* truncated);
 
 // The text as a cell stores it: at most maxCellTextLength units, never ending in half of a
 // surrogate pair.
 std::u16string_view storableCellText(std::u16string_view text);
+// The name as BOUNDSHEET stores it: at most maxSheetNameLength units, never ending in half of a
+// surrogate pair.
+std::u16string_view storableSheetName(std::u16string_view name);
 // "A1" style address of a cell, counted from 0.
 std::string cellAddress(CellPosition position);
 
@@ -116,7 +140,9 @@ void row(ByteBuffer& out, std::uint16_t row, std::uint16_t firstColumn, std::uin
          std::uint16_t heightTwips, bool customHeight);
 void labelSst(ByteBuffer& out, CellPosition cell, std::uint16_t xf, std::uint32_t stringIndex);
 void blank(ByteBuffer& out, CellPosition cell, std::uint16_t xf);
-void window2(ByteBuffer& out);
+void number(ByteBuffer& out, CellPosition cell, std::uint16_t xf, double value);
+// The first sheet is selected and shown when the workbook opens; the others are not.
+void window2(ByteBuffer& out, bool selected);
 }  // namespace record
 
 // Strings per EXTSST bucket for a table of `count` strings (at most 128 buckets, at least 8 each).

@@ -99,9 +99,18 @@ void Range::PasteSpecial(const TextList& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::size_t column = area_.firstColumn + i;
         if (column >= xls::maxColumns) break;
-        sheet_->cellAt(area_.firstRow, static_cast<std::uint16_t>(column)).text =
-            textToUtf16(cells[i]);
+        Worksheet::Cell& cell = sheet_->cellAt(area_.firstRow, static_cast<std::uint16_t>(column));
+        cell.text = textToUtf16(cells[i]);
+        cell.number.reset();
     }
+}
+
+void Range::setValue(double number) {
+    if (sheet_ == nullptr || !std::isfinite(number)) return;
+    sheet_->forEachCell(area_, [&](Worksheet::Cell& cell) {
+        cell.text.clear();
+        cell.number = number;
+    });
 }
 
 void Range::setColumnWidth(double characters) {
@@ -137,6 +146,20 @@ void Borders::setWeight(int weight) {
     });
 }
 
+Text Worksheet::Name() const {
+    return utf16ToText(name_);
+}
+
+bool Worksheet::setName(const Text& name) {
+    const std::u16string candidate = textToUtf16(name);
+    if (candidate.empty() || candidate.size() > xls::maxSheetNameLength) return false;
+    if (candidate.find_first_of(u":\\/?*[]") != std::u16string::npos) return false;
+    if (candidate.front() == u'\'' || candidate.back() == u'\'') return false;
+    if (sheets_ != nullptr && sheets_->hasName(candidate, this)) return false;
+    name_ = candidate;
+    return true;
+}
+
 excel::Range Worksheet::Range(std::string_view address) {
     CellArea area;
     if (!parseAddress(address, area)) return {};
@@ -158,11 +181,13 @@ void Worksheet::forEachCell(const CellArea& area, Change change) {
 
 xls::SheetData Worksheet::sheetData() const {
     xls::SheetData data;
+    data.name = name_;
     data.cells.reserve(cells_.size());
     for (const auto& [position, cell] : cells_) {
         data.cells.push_back({{static_cast<std::uint16_t>(position.first), position.second},
                               cell.text,
-                              cell.format});
+                              cell.format,
+                              cell.number});
     }
     for (const auto& [column, characters] : columnWidths_) {
         data.columnWidths.push_back({column, xls::columnWidthUnits(characters)});
@@ -179,8 +204,32 @@ Worksheet* Sheets::Item(int index) {
     return sheets_[static_cast<std::size_t>(index) - 1].get();
 }
 
+Worksheet* Sheets::Add(Worksheet* after) {
+    const auto at = std::find_if(sheets_.begin(), sheets_.end(),
+                                 [&](const auto& sheet) { return sheet.get() == after; });
+    if (after == nullptr || at == sheets_.end()) return nullptr;
+    std::u16string name;
+    for (int n = 1; name.empty() || hasName(name, nullptr); ++n) {
+        const std::string digits = std::to_string(n);
+        name = u"Sheet" + std::u16string(digits.begin(), digits.end());
+    }
+    return sheets_.insert(std::next(at), std::unique_ptr<Worksheet>(new Worksheet(this, name)))
+        ->get();
+}
+
+bool Sheets::hasName(std::u16string_view name, const Worksheet* except) const {
+    const auto folded = [](char16_t unit) {
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+    };
+    return std::any_of(sheets_.begin(), sheets_.end(), [&](const auto& sheet) {
+        return sheet.get() != except &&
+               std::equal(name.begin(), name.end(), sheet->name_.begin(), sheet->name_.end(),
+                          [&](char16_t a, char16_t b) { return folded(a) == folded(b); });
+    });
+}
+
 Workbook::Workbook() {
-    sheets_.sheets_.push_back(std::make_unique<Worksheet>());
+    sheets_.sheets_.push_back(std::unique_ptr<Worksheet>(new Worksheet(&sheets_, u"Sheet1")));
 }
 
 SaveOutcome Workbook::SaveAs(const std::filesystem::path& path, int fileFormat) {
@@ -189,7 +238,9 @@ SaveOutcome Workbook::SaveAs(const std::filesystem::path& path, int fileFormat) 
         outcome.reason = "不支持的文件格式";
         return outcome;
     }
-    const xls::WorkbookFile file = xls::buildWorkbookFile(sheets_.Item(1)->sheetData());
+    std::vector<xls::SheetData> sheets;
+    for (const auto& sheet : sheets_.sheets_) sheets.push_back(sheet->sheetData());
+    const xls::WorkbookFile file = xls::buildWorkbookFile(sheets);
     if (file.bytes.empty()) {
         outcome.reason = "工作簿过大，无法保存";
         return outcome;
@@ -199,8 +250,15 @@ SaveOutcome Workbook::SaveAs(const std::filesystem::path& path, int fileFormat) 
         outcome.reason = written.reason;
         return outcome;
     }
-    for (const xls::CellPosition& cell : file.truncatedCells) {
-        outcome.truncatedCells.push_back(xls::cellAddress(cell));
+    for (const xls::SheetCellPosition& cut : file.truncatedCells) {
+        // "成员名单!A5" for a later sheet, as the application names a cell of another sheet.
+        std::string address;
+        if (cut.sheet > 0) {
+            address = textToUtf8(utf16ToText(sheets[cut.sheet].name));
+            address += '!';
+        }
+        address += xls::cellAddress(cut.cell);
+        outcome.truncatedCells.push_back(std::move(address));
     }
     outcome.ok = true;
     saved_ = true;

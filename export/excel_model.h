@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,8 @@ inline constexpr int xlThick = 4;
 
 class Worksheet;
 class Borders;
+class Sheets;
+class Workbook;
 
 struct CellArea {
     std::uint32_t firstRow = 0;
@@ -58,6 +61,9 @@ public:
     // a date or a formula, and TABs and line breaks inside it stay in its cell. An empty text
     // leaves its cell empty.
     void PasteSpecial(const TextList& cells);
+    // Puts the number into every cell of the range, as a number a spreadsheet program calculates
+    // with; a number that is not finite is refused and changes nothing.
+    void setValue(double number);
     // In characters of the standard font; sets every column of the range.
     void setColumnWidth(double characters);
     // In points; sets every row of the range.
@@ -90,8 +96,17 @@ inline Borders Range::borders() const {
 
 class Worksheet {
 public:
+    // A sheet of no workbook, named "Sheet1".
+    Worksheet() = default;
+
     // "A1" or "B1:F8"; column letters A to IV, rows 1 to 65536.
     excel::Range Range(std::string_view address);
+
+    Text Name() const;
+    // As the application accepts a name: 1 to 31 characters, none of : \ / ? * [ ], not
+    // beginning or ending with an apostrophe, and no other sheet of the workbook of that name,
+    // ignoring case. False, and the name stays, for any other.
+    bool setName(const Text& name);
 
     // What the writer stores: every cell's text and format, widths and heights.
     xls::SheetData sheetData() const;
@@ -99,10 +114,15 @@ public:
 private:
     friend class excel::Range;
     friend class excel::Borders;
+    friend class excel::Sheets;
+    friend class excel::Workbook;
     struct Cell {
         std::u16string text;
+        std::optional<double> number;
         xls::CellFormat format;
     };
+    Worksheet(excel::Sheets* sheets, std::u16string name)
+        : sheets_(sheets), name_(std::move(name)) {}
     Cell& cellAt(std::uint32_t row, std::uint16_t column);
     template <typename Change>
     void forEachCell(const CellArea& area, Change change);
@@ -110,15 +130,29 @@ private:
     std::map<std::pair<std::uint32_t, std::uint16_t>, Cell> cells_;
     std::map<std::uint16_t, double> columnWidths_;  // characters
     std::map<std::uint32_t, double> rowHeights_;    // points
+    excel::Sheets* sheets_ = nullptr;
+    std::u16string name_ = u"Sheet1";
 };
 
+// Its worksheets know it, so it stays where it was made.
 class Sheets {
 public:
+    Sheets() = default;
+    Sheets(const Sheets&) = delete;
+    Sheets& operator=(const Sheets&) = delete;
+
     // Counted from 1; nullptr where there is no such sheet.
     Worksheet* Item(int index);
+    int Count() const { return static_cast<int>(sheets_.size()); }
+    // A new empty worksheet directly after `after`, which must be one of these sheets, named
+    // "SheetN" with the smallest N no sheet has; nullptr, and nothing added, for any other.
+    Worksheet* Add(Worksheet* after);
 
 private:
     friend class Workbook;
+    friend class Worksheet;
+    // Whether a sheet other than `except` has the name, ignoring the case of Latin letters.
+    bool hasName(std::u16string_view name, const Worksheet* except) const;
     std::vector<std::unique_ptr<Worksheet>> sheets_;
 };
 
@@ -134,8 +168,9 @@ public:
     excel::Sheets& Sheets() { return sheets_; }
     bool AutoUpdateSaveChanges() const { return autoUpdateSaveChanges_; }
     void setAutoUpdateSaveChanges(bool value) { autoUpdateSaveChanges_ = value; }
-    // Writes the first worksheet to `path` (the file system's own bytes). The file is replaced
-    // whole or not at all.
+    // Writes every worksheet, in order, to `path` (the file system's own bytes). The file is
+    // replaced whole or not at all. A cut cell of the first sheet is named as "B2", one of a
+    // later sheet with its sheet's name, as "成员名单!A5".
     SaveOutcome SaveAs(const std::filesystem::path& path, int fileFormat);
     bool Saved() const { return saved_; }
     void setSaved(bool value) { saved_ = value; }
@@ -148,7 +183,7 @@ private:
 
 class Workbooks {
 public:
-    // A new workbook of one empty worksheet; it becomes the active workbook.
+    // A new workbook of one empty worksheet, "Sheet1"; it becomes the active workbook.
     Workbook* Add();
     Workbook* active() { return workbooks_.empty() ? nullptr : workbooks_.back().get(); }
     void closeAll() { workbooks_.clear(); }

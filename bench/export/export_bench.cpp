@@ -1,9 +1,13 @@
-// The export of a 50-member free-period table: every body cell holds up to 50 names.
+// The export of a free-period table of 50 members (every body cell holds up to 50 names), and of
+// 80 members with and without the roster's two sheets.
 //
 //   BuildWorkbookFile  the writer alone: cells, formats, widths and heights to the .xls bytes
 //   WorkbookBytes      what "保存" does before writing: paste the 8 rows of program text, format
 //                      the sheet, build the bytes
 //   SaveAs             the whole save: bytes, temporary file, flush to the disk, rename
+//   TableOnly/80, TableAndRoster/80
+//                      80 members: the table alone, and the table with "成员名单" and "空闲人数";
+//                      file_bytes is the size of the .xls file
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +16,7 @@
 #include <string>
 
 #include "export/excel_model.h"
+#include "export/roster_sheets.h"
 #include "export/sheet_layout.h"
 #include "web/text.h"
 
@@ -19,17 +24,25 @@ namespace {
 
 using namespace tavolin;
 
-// 50 members; each is free in a slot with a chance of 4 in 5, drawn from a fixed sequence, so
-// every cell holds its own list of up to 50 names.
-std::vector<TextList> memberTable() {
+struct Club {
+    std::vector<TextList> rows;  // the table's 8 rows of 6 cells
+    RosterSheetsInput roster;
+};
+
+// `count` members; each is free in a slot with a chance of 4 in 5, drawn from a fixed sequence,
+// so every cell holds its own list of up to `count` names.
+Club club(int count) {
     const char* const surnames[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴"};
-    const char* const givenNames[] = {"伟", "芳", "娜", "敏", "静"};
+    const char* const givenNames[] = {"伟", "芳", "娜", "敏", "静", "磊", "军", "洋"};
     std::vector<Text> members;
-    for (int i = 0; i < 50; ++i) {
-        members.push_back(utf8ToText(std::string(surnames[i % 10]) + givenNames[i / 10] +
+    for (int i = 0; i < count; ++i) {
+        members.push_back(utf8ToText(std::string(surnames[i % 10]) + givenNames[i / 10 % 8] +
                                      (i % 3 == 0 ? "华" : "")));
     }
-    std::vector<TextList> rows(8, TextList(6));
+    Club result;
+    std::vector<int> freeSlots(members.size());
+    std::vector<TextList>& rows = result.rows;
+    rows.assign(8, TextList(6));
     const char* const headers[] = {"项目",     "第1、2节", "第3、4节",
                                    "第5、6节", "第7、8节", "晚   上"};
     const char* const weekdays[] = {"一", "二", "三", "四", "五", "六", "日"};
@@ -39,16 +52,29 @@ std::vector<TextList> memberTable() {
         rows[r][0] = utf8ToText(weekdays[r - 1]);
         for (int c = 1; c <= 5; ++c) {
             Text cell;
-            for (int m = 0; m < 50; ++m) {
+            for (int m = 0; m < count; ++m) {
                 draw = draw * 1103515245u + 12345u;
                 if ((draw >> 16) % 5 == 0) continue;
                 if (!cell.empty()) cell += '-';
                 cell += members[m];
+                ++freeSlots[m];
+                ++result.roster.freeCounts[r - 1][c - 1];
             }
             rows[r][c] = cell;
         }
     }
-    return rows;
+    for (int c = 0; c < 6; ++c) result.roster.headerRow[c] = rows[0][c];
+    for (int r = 1; r <= 7; ++r) result.roster.dayColumn[r - 1] = rows[r][0];
+    for (int m = 0; m < count; ++m) {
+        result.roster.members.push_back({members[m], utf8ToText("计算机1701班"),
+                                         utf8ToText("2017-2018学年第一学期"), utf8ToText("已填入"),
+                                         freeSlots[m]});
+    }
+    return result;
+}
+
+std::vector<TextList> memberTable() {
+    return club(50).rows;
 }
 
 void fillAndFormat(excel::Worksheet& sheet, const std::vector<TextList>& rows) {
@@ -106,6 +132,33 @@ void SaveAs(benchmark::State& state) {
 
 }  // namespace
 
+// The table of `state.range(0)` members, with the roster's sheets when `withRoster`.
+void workbookOfClub(benchmark::State& state, bool withRoster) {
+    const Club members = club(static_cast<int>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        excel::Workbook workbook;
+        fillAndFormat(*workbook.Sheets().Item(1), members.rows);
+        if (withRoster) addRosterSheets(workbook, members.roster);
+        std::vector<xls::SheetData> sheets;
+        for (int i = 1; i <= workbook.Sheets().Count(); ++i) {
+            sheets.push_back(workbook.Sheets().Item(i)->sheetData());
+        }
+        const xls::WorkbookFile file = xls::buildWorkbookFile(sheets);
+        bytes = file.bytes.size();
+        benchmark::DoNotOptimize(file.bytes.data());
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
+void TableOnly(benchmark::State& state) {
+    workbookOfClub(state, false);
+}
+
+void TableAndRoster(benchmark::State& state) {
+    workbookOfClub(state, true);
+}
+
 BENCHMARK(BuildWorkbookFile)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(10)
@@ -115,5 +168,15 @@ BENCHMARK(WorkbookBytes)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 BENCHMARK(SaveAs)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(TableOnly)
+    ->Arg(80)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(TableAndRoster)
+    ->Arg(80)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <span>
 
 #include "export/compound_file.h"
 #include "export/file_output.h"
@@ -20,6 +22,7 @@ namespace tavolin::xls {
 namespace {
 
 using testing::hexBytes;
+using testing::sampleGrid;
 using testing::TempFolder;
 using testing::toHex;
 
@@ -96,6 +99,12 @@ TEST(RecordWriters, WriteTheirExactBytes) {
         {"BOUNDSHEET, offset patched later",
          [](ByteBuffer& out) { record::boundSheet(out, u"Sheet1"); },
          "85 00 0E 00 00 00 00 00 00 00 06 00 53 68 65 65 74 31"},
+        {"BOUNDSHEET with a Chinese name is UTF-16",
+         [](ByteBuffer& out) { record::boundSheet(out, u"成员名单"); },
+         "85 00 10 00 00 00 00 00 00 00 04 01 10 62 58 54 0D 54 55 53"},
+        {"BOUNDSHEET with a Latin-1 name stays 8-bit",
+         [](ByteBuffer& out) { record::boundSheet(out, u"Übersicht"); },
+         "85 00 11 00 00 00 00 00 00 00 09 00 DC 62 65 72 73 69 63 68 74"},
         {"SST of a Latin and a Chinese text",
          [](ByteBuffer& out) {
              const std::u16string strings[] = {u"ab", u"项目"};
@@ -128,8 +137,26 @@ TEST(RecordWriters, WriteTheirExactBytes) {
              record::blank(out, {2, 3}, 16);
          },
          "01 02 06 00 02 00 03 00 10 00"},
-        {"WINDOW2", record::window2,
+        {"NUMBER 3 in C4",
+         [](ByteBuffer& out) {
+             record::number(out, {3, 2}, 16, 3);
+         },
+         "03 02 0E 00 03 00 02 00 10 00 00 00 00 00 00 00 08 40"},
+        {"NUMBER 0 in B2",
+         [](ByteBuffer& out) {
+             record::number(out, {1, 1}, 17, 0);
+         },
+         "03 02 0E 00 01 00 01 00 11 00 00 00 00 00 00 00 00 00"},
+        {"NUMBER -1.5 in IV65536",
+         [](ByteBuffer& out) {
+             record::number(out, {65535, 255}, 15, -1.5);
+         },
+         "03 02 0E 00 FF FF FF 00 0F 00 00 00 00 00 00 00 F8 BF"},
+        {"WINDOW2 of the first sheet, selected and shown",
+         [](ByteBuffer& out) { record::window2(out, true); },
          "3E 02 12 00 B6 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00"},
+        {"WINDOW2 of a later sheet", [](ByteBuffer& out) { record::window2(out, false); },
+         "3E 02 12 00 B6 00 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +190,13 @@ TEST(CellRules, AddressesWidthsAndTheLengthLimit) {
     std::u16string pairBeforeLimit(maxCellTextLength - 2, u'名');
     pairBeforeLimit += u"\U00020000x";
     EXPECT_EQ(storableCellText(pairBeforeLimit).size(), maxCellTextLength);
+
+    EXPECT_EQ(storableSheetName(u"成员名单"), u"成员名单");
+    const std::u16string longestName(maxSheetNameLength, u'表');
+    EXPECT_EQ(storableSheetName(longestName + u"x"), longestName);
+    std::u16string pairAtNameLimit(maxSheetNameLength - 1, u'表');
+    pairAtNameLimit += u"\U00020000";
+    EXPECT_EQ(storableSheetName(pairAtNameLimit), std::u16string(maxSheetNameLength - 1, u'表'));
 
     EXPECT_EQ(extSstBucketSize(0), 8);
     EXPECT_EQ(extSstBucketSize(1100), 9);
@@ -327,18 +361,125 @@ TEST(WorkbookStream, BoundSheetPointsAtTheSheetAndExtSstAtItsStrings) {
     }
 }
 
-// The free-period table as the export lays it out: headers, names, empty slots.
-std::vector<std::vector<std::u16string>> sampleGrid() {
-    return {
-        {u"项目", u"第1、2节", u"第3、4节", u"第5、6节", u"第7、8节", u"晚   上"},
-        {u"一", u"张三-李四", u"", u"王五", u"", u"赵六-钱七-孙八"},
-        {u"二", u"", u"", u"", u"", u""},
-        {u"三", u"1-2", u"007", u"=1+1", u"2017-09-01", u"3.14"},
-        {u"四", u"周\t九", u"吴\r\n十", u"𠀀𪚥", u"€ß", u"TRUE"},
-        {u"五", u"李四", u"李四", u"李四", u"李四", u"李四"},
-        {u"六", u"", u"郑十一", u"", u"", u""},
-        {u"日", u"王五-赵六", u"", u"", u"冯十二", u""},
+// A worksheet substream: the records from the BOF at `offset` to its EOF.
+std::vector<Record> substreamAt(const ByteBuffer& stream, std::size_t offset) {
+    std::vector<Record> records;
+    for (std::size_t at = offset; at + 4 <= stream.size();) {
+        const std::uint16_t length = read16(stream, at + 2);
+        records.push_back({read16(stream, at),
+                           ByteBuffer(stream.begin() + at + 4, stream.begin() + at + 4 + length)});
+        at += 4 + length;
+        if (records.back().id == 0x000A) break;
+    }
+    return records;
+}
+
+TEST(WorkbookStream, SeveralSheetsShareTheGlobalsAndKeepTheFirstSheetAsItWas) {
+    SheetData table;
+    table.cells = {{{0, 0}, u"项目", framed}, {{1, 0}, u"一", framed}, {{1, 1}, u"", framed}};
+    table.columnWidths = {{0, 3510}};
+    table.rowHeights = {{0, 560}};
+    SheetData members;
+    members.name = u"成员名单";
+    members.cells = {{{0, 0}, u"姓名", {}},
+                     {{1, 0}, u"项目", {}},             // a text of the first sheet again
+                     {{1, 4}, u"ignored", framed, 12},  // a number, whatever its text
+                     {{2, 4}, u"", framed, 0}};
+    SheetData counts;
+    counts.name = u"空闲人数 𠀀";
+    counts.cells = {{{0, 0}, u"", {}, std::nan("")},  // no number: an empty cell, not stored
+                    {{3, 2}, u"", {}, 7}};
+
+    const SheetData sheets[] = {table, members, counts};
+    const ByteBuffer stream = buildWorkbookStream(sheets, nullptr);
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::u16string> names;
+    std::uint32_t xfCount = 0;
+    ByteBuffer sst;
+    for (const Record& r : splitRecords(stream)) {
+        if (r.id == 0x00E0) ++xfCount;
+        if (r.id == 0x00FC) sst = r.payload;
+        if (r.id != 0x0085) continue;
+        offsets.push_back(read32(r.payload, 0));
+        const bool wide = r.payload[7] == 0x01;
+        std::u16string name;
+        for (std::size_t i = 0; i < r.payload[6]; ++i) {
+            name += wide ? read16(r.payload, 8 + 2 * i) : r.payload[8 + i];
+        }
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Sheet1", u"成员名单", u"空闲人数 𠀀"}));
+    // 15 style XFs, the default cell XF and one for the framed cells of both sheets.
+    EXPECT_EQ(xfCount, 17u);
+    // 项目 (on both sheets), 一 and 姓名: four references to three texts; blanks and numbers
+    // refer to none.
+    ASSERT_GE(sst.size(), 8u);
+    EXPECT_EQ(read32(sst, 0), 4u);
+    EXPECT_EQ(read32(sst, 4), 3u);
+
+    ASSERT_EQ(offsets.size(), 3u);
+    std::vector<std::vector<Record>> substreams;
+    for (std::uint32_t offset : offsets) {
+        SCOPED_TRACE(offset);
+        ASSERT_LT(offset + 8u, stream.size());
+        substreams.push_back(substreamAt(stream, offset));
+        EXPECT_EQ(substreams.back().front().id, 0x0809);
+        EXPECT_EQ(read16(substreams.back().front().payload, 2), 0x0010);
+        EXPECT_EQ(substreams.back().back().id, 0x000A);
+    }
+    EXPECT_EQ(
+        offsets[1], offsets[0] + [&] {
+            std::size_t size = 0;
+            for (const Record& r : substreams[0]) size += 4 + r.payload.size();
+            return size;
+        }());
+    const auto window2Flags = [](const std::vector<Record>& records) {
+        for (const Record& r : records) {
+            if (r.id == 0x023E) return read16(r.payload, 0);
+        }
+        return std::uint16_t{0};
     };
+    EXPECT_EQ(window2Flags(substreams[0]), 0x06B6);
+    EXPECT_EQ(window2Flags(substreams[1]), 0x00B6);
+    EXPECT_EQ(window2Flags(substreams[2]), 0x00B6);
+
+    // The first sheet's records are those of the table written alone.
+    const ByteBuffer alone = buildWorkbookStream(table, nullptr);
+    std::uint32_t aloneOffset = 0;
+    for (const Record& r : splitRecords(alone)) {
+        if (r.id == 0x0085) aloneOffset = read32(r.payload, 0);
+    }
+    const std::vector<Record> aloneSheet = substreamAt(alone, aloneOffset);
+    ASSERT_EQ(aloneSheet.size(), substreams[0].size());
+    for (std::size_t i = 0; i < aloneSheet.size(); ++i) {
+        EXPECT_EQ(aloneSheet[i].id, substreams[0][i].id);
+        EXPECT_EQ(toHex(aloneSheet[i].payload), toHex(substreams[0][i].payload));
+    }
+
+    // The second sheet: 姓名 and 项目 from the shared table, then the numbers, framed.
+    std::vector<std::string> cells;
+    for (const Record& r : substreams[1]) {
+        if (r.id == 0x00FD || r.id == 0x0203) cells.push_back(toHex(r.payload));
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{"00 00 00 00 0F 00 02 00 00 00",
+                                               "01 00 00 00 0F 00 00 00 00 00",
+                                               "01 00 04 00 10 00 00 00 00 00 00 00 28 40",
+                                               "02 00 04 00 10 00 00 00 00 00 00 00 00 00"}));
+    // The third: its one number; the cell whose number is not finite is not stored.
+    std::size_t numbers = 0;
+    for (const Record& r : substreams[2]) {
+        if (r.id == 0x0203) ++numbers;
+        EXPECT_NE(r.id, 0x0201);
+        EXPECT_NE(r.id, 0x00FD);
+        if (r.id == 0x0200) {
+            EXPECT_EQ(toHex(r.payload), "03 00 00 00 04 00 00 00 02 00 03 00 00 00");
+        }
+    }
+    EXPECT_EQ(numbers, 1u);
+
+    // No sheet at all still makes a workbook: one empty "Sheet1".
+    EXPECT_EQ(buildWorkbookStream(std::span<const SheetData>(), nullptr),
+              buildWorkbookStream(SheetData{}, nullptr));
 }
 
 // The grid pasted row by row and laid out as the save does it.
@@ -356,9 +497,9 @@ SheetData formattedSheet(const std::vector<std::vector<std::u16string>>& grid) {
 // The checks of the save's table: every cell centred at the bottom, wrapped and framed by thin
 // lines, the columns and rows of the layout.
 testing::XlsExpectations formattedTableExpectations(
-    const std::vector<std::vector<std::u16string>>& grid) {
+    const std::vector<std::vector<std::u16string>>& grid, int sheets = 1) {
     testing::XlsExpectations expected;
-    expected.noWarnings().sheetCount(1).sheetName(u"Sheet1").size(8, 6);
+    expected.noWarnings().sheetCount(sheets).sheetName(u"Sheet1").size(8, 6);
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 6; ++c) {
             const std::u16string& text = grid[r][c];
@@ -376,15 +517,19 @@ testing::XlsExpectations formattedTableExpectations(
 
 class ReadBack : public ::testing::Test {
 protected:
-    // Writes the sheet's workbook and has the readers check it.
-    void writeAndCheck(const SheetData& sheet, testing::XlsExpectations expected,
-                       std::vector<CellPosition>* truncated = nullptr) {
-        const WorkbookFile file = buildWorkbookFile(sheet);
+    // Writes the sheets' workbook and has the readers check it.
+    void writeAndCheck(std::span<const SheetData> sheets, testing::XlsExpectations expected,
+                       std::vector<SheetCellPosition>* truncated = nullptr) {
+        const WorkbookFile file = buildWorkbookFile(sheets);
         ASSERT_FALSE(file.bytes.empty());
         if (truncated != nullptr) *truncated = file.truncatedCells;
         const std::filesystem::path path = folder_.path() / "book.xls";
         testing::writeFileBytes(path, file.bytes);
         testing::expectXls(path, expected.noWarnings());
+    }
+    void writeAndCheck(const SheetData& sheet, testing::XlsExpectations expected,
+                       std::vector<SheetCellPosition>* truncated = nullptr) {
+        writeAndCheck(std::span<const SheetData>(&sheet, 1), std::move(expected), truncated);
     }
 
     TempFolder folder_;
@@ -425,9 +570,9 @@ TEST_F(ReadBack, LongAndManyTextsAcrossContinueRecords) {
     // Cut at the limit, and before a pair that would straddle it.
     expected.text(8, 1, std::u16string(32767, u'长'));
     expected.text(8, 2, std::u16string(32767 - 1, u'a'));
-    std::vector<CellPosition> truncated;
+    std::vector<SheetCellPosition> truncated;
     writeAndCheck(sheet, expected, &truncated);
-    EXPECT_EQ(truncated, (std::vector<CellPosition>{{8, 1}, {8, 2}}));
+    EXPECT_EQ(truncated, (std::vector<SheetCellPosition>{{0, {8, 1}}, {0, {8, 2}}}));
 }
 
 TEST_F(ReadBack, EmptySheetAndUnformattedCellsStillOpen) {
@@ -442,6 +587,47 @@ TEST_F(ReadBack, EmptySheetAndUnformattedCellsStillOpen) {
                               .text(40, 3, u"远处")
                               .type(2, 1, "empty")
                               .rowHeight(60, 400, true));
+}
+
+TEST_F(ReadBack, SeveralSheetsKeepTheirNamesTextsAndNumbers) {
+    SheetData second;
+    second.name = u"成员名单";
+    second.cells = {
+        {{0, 0}, u"姓名", framed},      {{0, 1}, u"空闲时段数", framed},
+        {{1, 0}, u"欧阳-明𠀀", framed},  // outside GBK, and outside the BMP
+        {{1, 1}, u"", framed, 35},      {{2, 0}, u"项目", framed},  // a text of the first sheet
+        {{2, 1}, u"", framed},                                      // no count: a framed blank
+        {{3, 1}, u"", {}, -2.5}};
+    second.columnWidths = {{0, 3328}, {1, 4608}};
+    SheetData third;
+    third.name = std::u16string(maxSheetNameLength - 2, u'表') + u"𠀀x";  // cut before the x
+    third.cells = {{{0, 0}, u"", {}, 0}, {{0, 1}, u"", {}, 12345.25}, {{1, 0}, u"07", {}}};
+    const SheetData sheets[] = {formattedSheet(sampleGrid()), second, third};
+
+    testing::XlsExpectations expected = formattedTableExpectations(sampleGrid(), 3);
+    expected.shownAs(sampleGrid())
+        .onSheet(1)
+        .sheetName(u"成员名单")
+        .size(4, 2)
+        .text(1, 0, u"欧阳-明𠀀")
+        .type(1, 1, "number")
+        .number(1, 1, 35)
+        .format(1, 1, 2, 2, true, {1, 1, 1, 1})
+        .type(2, 1, "blank")
+        .format(2, 1, 2, 2, true, {1, 1, 1, 1})
+        .number(3, 1, -2.5)
+        .format(3, 1, 0, 2, false, {0, 0, 0, 0})
+        .columnWidth(0, 3328)
+        .columnWidth(1, 4608)
+        .shownAs({{u"姓名", u"空闲时段数"}, {u"欧阳-明𠀀", u"35"}, {u"项目", u""}, {u"", u"-2.5"}})
+        .onSheet(2)
+        .sheetName(std::u16string(maxSheetNameLength - 2, u'表') + u"𠀀")
+        .number(0, 0, 0)
+        .number(0, 1, 12345.25)
+        .type(1, 0, "text")
+        .text(1, 0, u"07")
+        .shownAs({{u"0", u"12345.25"}, {u"07", u""}});
+    writeAndCheck(sheets, expected);
 }
 
 TEST_F(ReadBack, SpreadsheetProgramShowsTheSameCells) {

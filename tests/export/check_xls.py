@@ -1,16 +1,17 @@
 """Checks written .xls files against what the tests expect of them, with readers that owe nothing
-to the writer: xlrd, and LibreOffice or Gnumeric where one is installed.
+to the writer: xlrd, and Gnumeric and LibreOffice where they are installed.
 
 Usage: check_xls.py WORKBOOK EXPECTATIONS
        check_xls.py --folder FOLDER      every NAME.expect there with its NAME.xls
 
 The expectations are lines of the test helpers (tests/export/xls_check.h):
+  sheet S                                  the lines that follow are of sheet S (at first 0)
   book sheets|name|rows|columns|warnings VALUE
-  cell R C type|text|align|valign|wrap|borders VALUE
+  cell R C type|text|number|align|valign|wrap|borders VALUE
   column C width VALUE
   row R height|custom VALUE
-  shown rows N / shown R cells N / shown R C VALUE    (the CSV a spreadsheet program writes)
-Texts are "x:" and their UTF-16LE bytes in hexadecimal. Rows and columns count from 0.
+  shown rows N / shown R cells N / shown R C VALUE    (the CSV each spreadsheet program writes)
+Texts are "x:" and their UTF-16LE bytes in hexadecimal. Sheets, rows and columns count from 0.
 
 Prints what did not hold. Exit status: 0 everything held, 1 something did not, 77 xlrd is missing.
 """
@@ -60,30 +61,60 @@ def find_program(name):
     return None
 
 
-def convert_to_csv(path, work):
-    """(converter, rows) where a spreadsheet program is installed; rows is None when it failed."""
-    target = os.path.join(work, "converted.csv")
-    soffice = find_program("soffice")
-    ssconvert = find_program("ssconvert")
-    if soffice:
-        copy = os.path.join(work, "converted.xls")
-        shutil.copyfile(path, copy)
+def read_csv(path):
+    with open(path, encoding="utf-8", newline="") as text:
+        return list(csv.reader(text))
+
+
+def gnumeric_sheets(ssconvert, path, work, names):
+    """The rows of every sheet as Gnumeric shows them; None when it could not convert the file."""
+    folder = os.path.join(work, "gnumeric")
+    os.makedirs(folder)
+    # One CSV file per sheet, named by the sheet's number.
+    run = subprocess.run([ssconvert, "-S", path, os.path.join(folder, "%n.csv")],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    files = [os.path.join(folder, "%d.csv" % index) for index in range(len(names))]
+    if run.returncode != 0 or not all(os.path.exists(f) for f in files):
+        return None
+    return [read_csv(f) for f in files]
+
+
+def libreoffice_sheets(soffice, path, work, names):
+    """The rows of every sheet as LibreOffice shows them; None when it could not convert the file."""
+    folder = os.path.join(work, "libreoffice")
+    os.makedirs(folder)
+    copy = os.path.join(folder, "converted.xls")
+    shutil.copyfile(path, copy)
+    sheets = []
+    for index, name in enumerate(names):
+        out = os.path.join(folder, "sheet%d" % index)
+        # The twelfth option is the number of the sheet to write, from 1 (LibreOffice 7.2 on).
+        options = "44,34,76,1,,0,false,true,false,false,false,%d" % (index + 1)
         # A profile of its own keeps the conversion away from any user's settings.
         run = subprocess.run([soffice, "-env:UserInstallation=file://" + work + "/profile",
                               "--headless", "--convert-to",
-                              "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", work, copy],
+                              "csv:Text - txt - csv (StarCalc):" + options, "--outdir", out, copy],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-        converter = "LibreOffice"
-    elif ssconvert:
-        run = subprocess.run([ssconvert, path, target], stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, check=False)
-        converter = "Gnumeric"
-    else:
-        return None, None
-    if run.returncode != 0 or not os.path.exists(target):
-        return converter, None
-    with open(target, encoding="utf-8", newline="") as text:
-        return converter, list(csv.reader(text))
+        candidates = [os.path.join(out, "converted.csv"),
+                      os.path.join(out, "converted-%s.csv" % name)]
+        found = [c for c in candidates if os.path.exists(c)]
+        if run.returncode != 0 or not found:
+            return None
+        sheets.append(read_csv(found[0]))
+    return sheets
+
+
+def convert_to_csv(path, work, names):
+    """[(converter, sheets)] for each spreadsheet program installed, where sheets holds the rows
+    of every sheet, or is None when the program could not convert the file."""
+    converted = []
+    ssconvert = find_program("ssconvert")
+    if ssconvert:
+        converted.append(("Gnumeric", gnumeric_sheets(ssconvert, path, work, names)))
+    soffice = find_program("soffice")
+    if soffice:
+        converted.append(("LibreOffice", libreoffice_sheets(soffice, path, work, names)))
+    return converted
 
 
 class Workbook:
@@ -91,8 +122,17 @@ class Workbook:
         self.path = path
         self.log = io.StringIO()
         self.book = xlrd.open_workbook(path, formatting_info=True, logfile=self.log)
+        self.index = 0
         self.sheet = self.book.sheet_by_index(0)
         self.shown = None
+
+    def select(self, index):
+        """False when the book has no such sheet."""
+        if not 0 <= index < self.book.nsheets:
+            return False
+        self.index = index
+        self.sheet = self.book.sheet_by_index(index)
+        return True
 
     def cell(self, row, column):
         if row < self.sheet.nrows and column < self.sheet.ncols:
@@ -119,6 +159,10 @@ class Workbook:
                 return TYPES.get(cell.ctype, str(cell.ctype))
             if what == "text":
                 return cell.value if cell.ctype == xlrd.XL_CELL_TEXT else ""
+            if what == "number":
+                if cell.ctype != xlrd.XL_CELL_NUMBER:
+                    return "(a cell of type %s)" % TYPES.get(cell.ctype, str(cell.ctype))
+                return repr(cell.value)
             xf = self.book.xf_list[cell.xf_index]
             if what == "align":
                 return str(xf.alignment.hor_align)
@@ -141,21 +185,26 @@ class Workbook:
         raise ValueError("unknown check: " + " ".join(fields))
 
     def actual_shown(self, fields, work):
+        """[(converter, what it shows)] for each spreadsheet program installed."""
         if self.shown is None:
-            self.shown = convert_to_csv(self.path, work)
-        converter, rows = self.shown
-        if converter is None:
-            return None
-        if rows is None:
-            return converter + " could not convert the file"
-        if fields[1] == "rows":
-            return str(len(rows))
-        row = int(fields[1])
-        cells = rows[row] if row < len(rows) else []
-        if fields[2] == "cells":
-            return str(len(cells))
-        column = int(fields[2])
-        return cells[column] if column < len(cells) else "(no cell)"
+            self.shown = convert_to_csv(self.path, work, self.book.sheet_names())
+        found = []
+        for converter, sheets in self.shown:
+            if sheets is None:
+                found.append((converter, converter + " could not convert the file"))
+                continue
+            rows = sheets[self.index]
+            if fields[1] == "rows":
+                found.append((converter, str(len(rows))))
+                continue
+            row = int(fields[1])
+            cells = rows[row] if row < len(rows) else []
+            if fields[2] == "cells":
+                found.append((converter, str(len(cells))))
+                continue
+            column = int(fields[2])
+            found.append((converter, cells[column] if column < len(cells) else "(no cell)"))
+        return found
 
 
 def check(path, expectations):
@@ -166,25 +215,40 @@ def check(path, expectations):
         return ["xlrd cannot read %s: %s" % (path, error)], []
     problems, notes = [], []
     work = tempfile.mkdtemp(prefix="check-xls-")
+    on_sheet = True
     try:
         for line in expectations.splitlines():
             if not line:
                 continue
             fields = line.split(" ")
             key, expected = fields[:-1], decode(fields[-1])
+            if key == ["sheet"]:
+                on_sheet = book.select(int(expected))
+                if not on_sheet:
+                    problems.append("sheet %s: the book has only %d sheets"
+                                    % (expected, book.book.nsheets))
+                continue
+            if not on_sheet and key[:2] not in (["book", "sheets"], ["book", "warnings"]):
+                continue  # reported once, at the "sheet" line
+            where = [] if book.index == 0 else ["(sheet %d)" % book.index]
             if key[0] == "shown":
-                actual = book.actual_shown(key, work)
-                if actual is None:
-                    if not notes:
-                        notes.append("note: neither LibreOffice nor Gnumeric is installed")
-                    continue
-                actual, expected = actual.replace("\r\n", "\n"), expected.replace("\r\n", "\n")
-                key = key + ["(" + book.shown[0] + ")"]
-            else:
-                actual = book.actual(key)
+                found = book.actual_shown(key, work)
+                if not found and not notes:
+                    notes.append("note: neither Gnumeric nor LibreOffice is installed")
+                expected = expected.replace("\r\n", "\n")
+                for converter, actual in found:
+                    actual = actual.replace("\r\n", "\n")
+                    if actual != expected:
+                        problems.append("%s: expected %s, found %s"
+                                        % (" ".join(key + where + ["(" + converter + ")"]),
+                                           shorten(expected), shorten(actual)))
+                continue
+            actual = book.actual(key)
+            if key[0] == "cell" and key[3] == "number" and actual == repr(float(expected)):
+                actual = expected
             if actual != expected:
                 problems.append("%s: expected %s, found %s"
-                                % (" ".join(key), shorten(expected), shorten(actual)))
+                                % (" ".join(key + where), shorten(expected), shorten(actual)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return problems, notes

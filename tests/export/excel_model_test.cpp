@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "export/sheet_layout.h"
@@ -116,6 +117,108 @@ TEST(ExcelModel, SaveAsWritesFormat56AndReportsWhatWentWrong) {
                                                     .noWarnings()
                                                     .text(1, 1, std::u16string(32767, u'x'))
                                                     .text(1, 2, u"ok"));
+}
+
+TEST(ExcelModel, SheetsAreAddedAfterAGivenSheetAndNamedByTheApplicationsRules) {
+    Workbook workbook;
+    Sheets& sheets = workbook.Sheets();
+    ASSERT_EQ(sheets.Count(), 1);
+    Worksheet* first = sheets.Item(1);
+    EXPECT_EQ(first->Name(), "Sheet1");
+
+    Worksheet* last = sheets.Add(first);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Name(), "Sheet2");
+    Worksheet* middle = sheets.Add(first);  // directly after the first, before "Sheet2"
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->Name(), "Sheet3");
+    EXPECT_EQ(sheets.Count(), 3);
+    EXPECT_EQ(sheets.Item(2), middle);
+    EXPECT_EQ(sheets.Item(3), last);
+    Worksheet stranger;
+    EXPECT_EQ(sheets.Add(&stranger), nullptr);
+    EXPECT_EQ(sheets.Add(nullptr), nullptr);
+    EXPECT_EQ(sheets.Count(), 3);
+
+    struct Case {
+        const char* name;
+        const char* utf8;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Chinese", "成员名单", true},
+        {"31 characters", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一", true},
+        {"32 characters", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二",
+         false},
+        {"outside GBK", "表𠀀", true},
+        {"empty", "", false},
+        {"colon", "a:b", false},
+        {"backslash", "a\\b", false},
+        {"slash", "a/b", false},
+        {"question mark", "a?", false},
+        {"star", "*", false},
+        {"brackets", "[a]", false},
+        {"leading apostrophe", "'a", false},
+        {"trailing apostrophe", "a'", false},
+        {"inner apostrophe", "a'b", true},
+        {"another sheet's name", "Sheet1", false},
+        {"another sheet's name in other case", "SHEET2", false},
+        {"its own name", "Sheet3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Text before = middle->Name();
+        EXPECT_EQ(middle->setName(utf8ToText(c.utf8)), c.accepted);
+        EXPECT_EQ(middle->Name(), c.accepted ? utf8ToText(c.utf8) : before);
+    }
+    // A name given up is free again, and new sheets skip names in use.
+    ASSERT_TRUE(first->setName("Sheet4"));
+    EXPECT_EQ(sheets.Add(last)->Name(), "Sheet1");
+    EXPECT_EQ(sheets.Add(last)->Name(), "Sheet5");
+}
+
+TEST(ExcelModel, NumbersAndTextsReplaceEachOther) {
+    Worksheet sheet;
+    sheet.Range("A1:B2").setValue(7);
+    sheet.Range("B2").PasteSpecial({"text"});
+    sheet.Range("C1").setValue(std::nan(""));  // refused
+    sheet.Range("C2").PasteSpecial({"was text"});
+    sheet.Range("C2").setValue(-0.25);
+    std::map<std::string, std::pair<std::u16string, std::optional<double>>> cells;
+    for (const xls::SheetCell& cell : sheet.sheetData().cells) {
+        cells[xls::cellAddress(cell.position)] = {cell.text, cell.number};
+    }
+    using Value = std::pair<std::u16string, std::optional<double>>;
+    const std::map<std::string, Value> expected = {{"A1", {u"", 7}},
+                                                   {"B1", {u"", 7}},
+                                                   {"A2", {u"", 7}},
+                                                   {"B2", {u"text", std::nullopt}},
+                                                   {"C2", {u"", -0.25}}};
+    EXPECT_TRUE(cells == expected);
+}
+
+TEST(ExcelModel, SaveAsWritesEverySheetAndNamesCutCellsWithTheirSheet) {
+    testing::TempFolder folder;
+    Workbook workbook;
+    Worksheet* table = workbook.Sheets().Item(1);
+    table->Range("A1").PasteSpecial({Text(40000, 'x')});
+    Worksheet* list = workbook.Sheets().Add(table);
+    ASSERT_TRUE(list->setName(utf8ToText("成员名单")));
+    list->Range("A2").PasteSpecial({Text(33000, 'y'), "ok"});
+    list->Range("C2").setValue(3);
+
+    const SaveOutcome saved = workbook.SaveAs(folder.path() / "b.xls", xlExcel8);
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    EXPECT_EQ(saved.truncatedCells, (std::vector<std::string>{"A1", "成员名单!A2"}));
+    testing::expectXls(folder.path() / "b.xls", testing::XlsExpectations()
+                                                    .noWarnings()
+                                                    .sheetCount(2)
+                                                    .sheetName(u"Sheet1")
+                                                    .onSheet(1)
+                                                    .sheetName(u"成员名单")
+                                                    .text(1, 0, std::u16string(32767, u'y'))
+                                                    .text(1, 1, u"ok")
+                                                    .number(1, 2, 3));
 }
 
 }  // namespace

@@ -35,6 +35,19 @@ TempFolder::~TempFolder() {
     }
 }
 
+std::vector<std::vector<std::u16string>> sampleGrid() {
+    return {
+        {u"项目", u"第1、2节", u"第3、4节", u"第5、6节", u"第7、8节", u"晚   上"},
+        {u"一", u"张三-李四", u"", u"王五", u"", u"赵六-钱七-孙八"},
+        {u"二", u"", u"", u"", u"", u""},
+        {u"三", u"1-2", u"007", u"=1+1", u"2017-09-01", u"3.14"},
+        {u"四", u"周\t九", u"吴\r\n十", u"𠀀𪚥", u"€ß", u"TRUE"},
+        {u"五", u"李四", u"李四", u"李四", u"李四", u"李四"},
+        {u"六", u"", u"郑十一", u"", u"", u""},
+        {u"日", u"王五-赵六", u"", u"", u"冯十二", u""},
+    };
+}
+
 std::filesystem::path utf8Path(std::string_view utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }

@@ -35,6 +35,11 @@ std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file);
 void writeFileBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 // Names of the entries of a folder, in UTF-8.
 std::set<std::string> folderEntries(const std::filesystem::path& folder);
+// The free-period table as the export lays it out: headers, names, empty slots, and texts that
+// a spreadsheet program would like to read as something else. The reference workbook
+// (tests/export/reference/sample_table.xls) holds it.
+std::vector<std::vector<std::u16string>> sampleGrid();
+
 // "09 08 10 00" -> bytes.
 std::vector<std::uint8_t> hexBytes(const std::string& hex);
 std::string toHex(const std::vector<std::uint8_t>& bytes);

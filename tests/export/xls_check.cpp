@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 namespace tavolin::testing {
 
 namespace {
@@ -36,6 +38,10 @@ XlsExpectations& XlsExpectations::sheetCount(int count) {
     return add("book sheets " + std::to_string(count));
 }
 
+XlsExpectations& XlsExpectations::onSheet(int index) {
+    return add("sheet " + std::to_string(index));
+}
+
 XlsExpectations& XlsExpectations::sheetName(std::u16string_view name) {
     return add("book name " + hexOf(name));
 }
@@ -55,6 +61,13 @@ XlsExpectations& XlsExpectations::type(int row, int column, std::string_view typ
 
 XlsExpectations& XlsExpectations::text(int row, int column, std::u16string_view text) {
     return add(cellKey(row, column) + "text " + hexOf(text));
+}
+
+XlsExpectations& XlsExpectations::number(int row, int column, double value) {
+    // Shortest text that reads back as exactly the same double.
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    return add(cellKey(row, column) + "number " + std::string(digits, written.ptr));
 }
 
 XlsExpectations& XlsExpectations::format(int row, int column, int horizontal, int vertical,

@@ -19,20 +19,25 @@ namespace tavolin::testing {
 class XlsExpectations {
 public:
     XlsExpectations& sheetCount(int count);
+    // The checks that follow are of this sheet, counted from 0; until the first call, of the
+    // first sheet.
+    XlsExpectations& onSheet(int index);
     XlsExpectations& sheetName(std::u16string_view name);
     XlsExpectations& size(int rows, int columns);
     // xlrd reads the file without a single complaint.
     XlsExpectations& noWarnings();
-    // "text", "blank" (formatted, no text) or "empty" (not stored).
+    // "text", "number", "blank" (formatted, no text) or "empty" (not stored).
     XlsExpectations& type(int row, int column, std::string_view type);
     XlsExpectations& text(int row, int column, std::u16string_view text);
+    // A number cell holding exactly this value.
+    XlsExpectations& number(int row, int column, double value);
     // xlrd's codes: horizontal 2 = centred, vertical 2 = bottom, line style 1 = thin.
     XlsExpectations& format(int row, int column, int horizontal, int vertical, bool wrap,
                             std::array<int, 4> leftRightTopBottom);
     XlsExpectations& columnWidth(int column, int width);
     XlsExpectations& rowHeight(int row, int height, bool custom);
-    // What a spreadsheet program shows, as it writes it to CSV: exactly these rows of cells.
-    // Line breaks inside a cell are compared without their CR.
+    // What the spreadsheet programs show of the sheet, as each writes it to CSV: exactly these
+    // rows of cells. Line breaks inside a cell are compared without their CR.
     XlsExpectations& shownAs(const std::vector<std::vector<std::u16string>>& rows);
 
     const std::string& lines() const { return lines_; }

@@ -103,7 +103,8 @@ TEST(ProgramStart, MakesTheExecutablesFolderCurrent) {
     const ChildResult run = runChild(L"close-at-start");
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u);
-    const std::string folder = childPath().parent_path().u8string();
+    const std::u8string utf8 = childPath().parent_path().u8string();
+    const std::string folder(utf8.begin(), utf8.end());
     EXPECT_NE(run.out.find("cwd=" + folder + "\n"), std::string::npos) << run.out;
 }
 

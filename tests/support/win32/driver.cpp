@@ -37,12 +37,26 @@ std::vector<AskedQuestion> askedQuestions;
 std::vector<std::string> clipboardTexts;
 HWND clipboardWatch = nullptr;
 
+// A clipboard viewer: the system tells it of every change as the change is made (a sent
+// message), so that each text is read before the next replaces it.
+HWND nextViewer = nullptr;
+
 LRESULT CALLBACK clipboardWatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CLIPBOARDUPDATE) {
-        clipboardTexts.push_back(clipboardText());
-        return 0;
+    switch (message) {
+        case WM_DRAWCLIPBOARD:
+            clipboardTexts.push_back(clipboardText());
+            if (nextViewer != nullptr) SendMessageW(nextViewer, message, wParam, lParam);
+            return 0;
+        case WM_CHANGECBCHAIN:
+            if (reinterpret_cast<HWND>(wParam) == nextViewer) {
+                nextViewer = reinterpret_cast<HWND>(lParam);
+            } else if (nextViewer != nullptr) {
+                SendMessageW(nextViewer, message, wParam, lParam);
+            }
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void watchClipboard() {
@@ -52,9 +66,20 @@ void watchClipboard() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"TavolinTestClipboardWatch";
     RegisterClassExW(&windowClass);
-    clipboardWatch = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+    clipboardWatch = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr,
                                      nullptr, GetModuleHandleW(nullptr), nullptr);
-    AddClipboardFormatListener(clipboardWatch);
+    // Joining the chain reports the clipboard as it is; that is no change of the test's.
+    nextViewer = SetClipboardViewer(clipboardWatch);
+    runPending();
+    clipboardTexts.clear();
+}
+
+void unwatchClipboard() {
+    if (clipboardWatch == nullptr) return;
+    ChangeClipboardChain(clipboardWatch, nextViewer);
+    DestroyWindow(clipboardWatch);
+    clipboardWatch = nullptr;
+    nextViewer = nullptr;
 }
 
 HWND buttonOf(Button button) {
@@ -218,11 +243,7 @@ void startWindows() {
 }
 
 void stopWindows() {
-    if (clipboardWatch != nullptr) {
-        RemoveClipboardFormatListener(clipboardWatch);
-        DestroyWindow(clipboardWatch);
-        clipboardWatch = nullptr;
-    }
+    unwatchClipboard();
     setMessageHook(nullptr);
     setQuestionHook(nullptr);
     destroyWindowsForTest();
@@ -351,8 +372,6 @@ void putOnClipboard(std::string_view utf8) {
 }
 
 std::vector<std::string>& clipboardHistory() {
-    // The system tells the watch of each change by a message.
-    runPending();
     return clipboardTexts;
 }
 

@@ -50,19 +50,21 @@ void click(HWND control) {
 }
 
 void click(HWND control, POINT at) {
+    // Delivered at once, as a test toolkit delivers a click: work already waiting in the queue
+    // runs only when the handler lets events run, or after it.
     const LPARAM where = MAKELPARAM(at.x, at.y);
-    PostMessageW(control, WM_MOUSEMOVE, 0, where);
-    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
-    PostMessageW(control, WM_LBUTTONUP, 0, where);
+    SendMessageW(control, WM_MOUSEMOVE, 0, where);
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    SendMessageW(control, WM_LBUTTONUP, 0, where);
     runPending();
 }
 
 void doubleClick(HWND control, POINT at) {
     const LPARAM where = MAKELPARAM(at.x, at.y);
-    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
-    PostMessageW(control, WM_LBUTTONUP, 0, where);
-    PostMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
-    PostMessageW(control, WM_LBUTTONUP, 0, where);
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    SendMessageW(control, WM_LBUTTONUP, 0, where);
+    SendMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+    SendMessageW(control, WM_LBUTTONUP, 0, where);
     runPending();
 }
 

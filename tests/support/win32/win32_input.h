@@ -1,8 +1,8 @@
 #pragma once
 // What the Win32 window tests do to the real controls, as the system delivers a user's input: mouse
-// clicks and keys posted to the control under them and run through the program's own message
-// dispatch (so that the windows' keyboard navigation sees them too), characters as an input
-// method commits them, and the system's dialogs and boxes found by their class ("#32770").
+// clicks delivered to the control under them, keys posted and run through the program's own
+// message dispatch (so that the windows' keyboard navigation sees them too), characters as an
+// input method commits them, and the system's dialogs and boxes found by their class ("#32770").
 
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The request object: one synchronous HTTP exchange driven step by step (time-outs, proxy, open,
-// options, request headers, send, then the response body and headers), on one libcurl easy handle.
+// options, request headers, send, then the response body and headers), on the platform's HTTP
+// facility: libcurl on Linux, WinHTTP on Windows (one back-end source each, chosen by the build).
 //
 // Every step answers whether it worked. A step that fails leaves the object as it was, and a
 // failed send leaves an empty response body and empty response headers, so a caller that ignores
@@ -38,7 +39,7 @@ public:
     // The same for all response header lines of one send, redirects included.
     static constexpr std::size_t maximumHeaderBytes = 1024u * 1024u;
 
-    // Null when no easy handle can be had.
+    // Null when the HTTP facility cannot be had.
     static std::unique_ptr<RequestObject> create();
     ~RequestObject();
     RequestObject(const RequestObject&) = delete;
@@ -74,7 +75,14 @@ public:
 
 private:
     struct Handle;
+    struct HeaderField {
+        Text name;
+        // Everything after the colon, as the caller gave it.
+        Text value;
+    };
     explicit RequestObject(std::unique_ptr<Handle> handle);
+    bool sendBytes(const unsigned char* body, std::size_t size);
+    // The back-end's part of send: the exchange itself, after the shared checks.
     bool perform(const unsigned char* body, std::size_t size);
 
     std::unique_ptr<Handle> handle_;
@@ -90,7 +98,7 @@ private:
     Text method_;
     Text url_;
     bool followRedirects_ = true;
-    std::vector<Text> headerLines_;
+    std::vector<HeaderField> headers_;
     Bytes body_;
     Text responseHeaders_;
     RequestFailure failure_ = RequestFailure::NotSent;

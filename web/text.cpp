@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "web/ascii_case.h"
@@ -34,10 +35,11 @@ std::string foldedCopy(std::string_view text) {
 // Finds the bytes of a sought text in a text, many times over the same text.
 //
 // Pages are split at markers that recur every hundred bytes or so, so the search is called very
-// often: it keeps no set-up per call (memmem builds a shift table every time). Sixteen places are
-// tried at once on the sought text's first and last byte, and only those that pass are compared in
-// full. Should a text make that comparing costly (many places passing the filter and failing
-// later), the rest of the work goes to memmem, whose cost stays linear.
+// often: it keeps no set-up per call. Sixteen places are tried at once on the sought text's first
+// and last byte, and only those that pass are compared in full. Should a text make that comparing
+// costly (many places passing the filter and failing later), the rest of the work goes to a
+// Boyer-Moore search, set up once for the sought text, whose cost for a first occurrence stays
+// linear (the C library's memmem would do, but not every platform's C library has it).
 class ByteSearch {
 public:
     explicit ByteSearch(std::string_view sought) : sought_(sought) {}
@@ -57,7 +59,7 @@ public:
         const std::size_t lastStart = text.size() - size;
         std::size_t at = from;
 #if defined(__SSE2__)
-        if (!preferMemmem_) {
+        if (!preferLinearSearch_) {
             const __m128i first = _mm_set1_epi8(sought_.front());
             const __m128i last = _mm_set1_epi8(sought_.back());
             for (; at + 16 <= lastStart + 1; at += 16) {
@@ -77,11 +79,11 @@ public:
                 }
                 scanned_ += 16;
                 if (compared_ > 8 * scanned_ + 4096) {
-                    preferMemmem_ = true;
+                    preferLinearSearch_ = true;
                     break;
                 }
             }
-            if (!preferMemmem_) {
+            if (!preferLinearSearch_) {
                 // Fewer than sixteen places are left.
                 for (; at <= lastStart; ++at) {
                     if (data[at] == sought_.front() &&
@@ -93,24 +95,18 @@ public:
             }
         }
 #endif
-#if defined(__GLIBC__)
-        const void* hit = memmem(data + at, text.size() - at, sought_.data(), size);
-        return hit == nullptr ? std::string_view::npos
-                              : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-#else
-        // memmem is the GNU C library's; elsewhere the standard library's searcher does the work.
-        const char* end = data + text.size();
-        const char* hit = std::search(
-            data + at, end, std::boyer_moore_horspool_searcher(sought_.begin(), sought_.end()));
+        if (!linearSearch_) linearSearch_.emplace(sought_.data(), sought_.data() + size);
+        const char* const end = data + text.size();
+        const char* const hit = std::search(data + at, end, *linearSearch_);
         return hit == end ? std::string_view::npos : static_cast<std::size_t>(hit - data);
-#endif
     }
 
 private:
     std::string_view sought_;
     std::size_t scanned_ = 0;
     std::size_t compared_ = 0;
-    bool preferMemmem_ = false;
+    bool preferLinearSearch_ = false;
+    std::optional<std::boyer_moore_searcher<const char*>> linearSearch_;
 };
 
 // Finds occurrences of a sought text that begin on a character start, in one forward pass.

@@ -1,25 +1,18 @@
 #include "fault_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 namespace tavolin::testing {
 
 namespace {
 
-bool sendAll(int socket, std::string_view bytes) {
+// Every wait is cut into slices of this length, after each of which a stopping server ends it.
+constexpr int waitSliceMs = 20;
+
+bool sendAll(Socket socket, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
+        const long sent = sendSome(socket, bytes.data(), bytes.size());
         if (sent <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
@@ -29,33 +22,18 @@ bool sendAll(int socket, std::string_view bytes) {
 }  // namespace
 
 FaultServer::FaultServer() {
-    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) return;
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 64) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        return;
-    }
-    port_ = ntohs(address.sin_port);
+    int port = 0;
+    listener_ = listenOnLoopback(64, port);
+    if (listener_ == noSocket) return;
+    port_ = port;
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
 FaultServer::~FaultServer() {
     stopping_ = true;
-    // The byte is never read, so the pipe stays readable for every thread that waits on it.
-    if (wakePipe_[1] >= 0) {
-        const char wake = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wakePipe_[1], &wake, 1);
-    }
     if (acceptThread_.joinable()) acceptThread_.join();
     for (std::thread& worker : workers_) worker.join();
-    for (int fd : {listener_, wakePipe_[0], wakePipe_[1]})
-        if (fd >= 0) ::close(fd);
+    closeSocket(listener_);
 }
 
 void FaultServer::setReply(FaultReply reply) {
@@ -75,25 +53,20 @@ void FaultServer::clearCounts() {
 }
 
 void FaultServer::acceptLoop() {
-    for (;;) {
-        pollfd waits[2] = {{listener_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (stopping_ || waits[1].revents != 0) return;
-        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) continue;
+    while (!stopping_) {
+        if (!waitReadable(listener_, waitSliceMs)) continue;
+        const Socket socket = acceptConnection(listener_);
+        if (socket == noSocket) continue;
         ++connections_;
         // Only this thread adds workers, and the destructor joins them after this thread ends.
         workers_.emplace_back([this, socket] {
             serve(socket);
-            ::close(socket);
+            closeSocket(socket);
         });
     }
 }
 
-void FaultServer::serve(int socket) {
+void FaultServer::serve(Socket socket) {
     FaultReply reply;
     {
         const std::lock_guard lock(mutex_);
@@ -102,8 +75,7 @@ void FaultServer::serve(int socket) {
     if (reply.kind == FaultReply::Kind::CloseAtOnce) return;
 
     // A client that stops reading must not hold this thread for ever.
-    const timeval sendLimit{10, 0};
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+    setSendTimeout(socket, 10000);
 
     std::string target;
     if (!readRequest(socket, target)) return;
@@ -132,32 +104,32 @@ void FaultServer::serve(int socket) {
         case FaultReply::Kind::Trickle:
             for (const char byte : reply.bytes) {
                 if (stopping_ || !sendAll(socket, std::string_view(&byte, 1))) return;
-                // Waits on the wake pipe, so that a stopping server does not sit out the gap.
-                pollfd wake{wakePipe_[0], POLLIN, 0};
-                if (::poll(&wake, 1, reply.trickleGapMs) != 0) return;
+                // In slices, so that a stopping server does not sit out the gap.
+                const auto gapEnd = std::chrono::steady_clock::now() +
+                                    std::chrono::milliseconds(reply.trickleGapMs);
+                while (std::chrono::steady_clock::now() < gapEnd) {
+                    if (stopping_) return;
+                    std::this_thread::sleep_for(
+                        std::chrono::milliseconds(std::min(waitSliceMs, reply.trickleGapMs)));
+                }
             }
             break;
         case FaultReply::Kind::CloseAtOnce:
             break;
     }
     // The reply ends where the connection does: say so, then let the client read it all.
-    ::shutdown(socket, SHUT_WR);
+    shutdownSending(socket);
     holdOpen(socket);
 }
 
-bool FaultServer::readRequest(int socket, std::string& target) {
+bool FaultServer::readRequest(Socket socket, std::string& target) {
     std::string request;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (request.find("\r\n\r\n") == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || stopping_) return false;
-        pollfd waits[2] = {{socket, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(waits, 2, static_cast<int>(left.count())) <= 0 || waits[1].revents != 0) {
-            return false;
-        }
+        if (std::chrono::steady_clock::now() >= deadline || stopping_) return false;
+        if (!waitReadable(socket, waitSliceMs)) continue;
         char block[4096];
-        const ssize_t got = ::recv(socket, block, sizeof block, 0);
+        const long got = receiveSome(socket, block, sizeof block);
         if (got <= 0) return false;
         request.append(block, static_cast<std::size_t>(got));
     }
@@ -169,17 +141,12 @@ bool FaultServer::readRequest(int socket, std::string& target) {
     return true;
 }
 
-void FaultServer::holdOpen(int socket) const {
-    for (;;) {
-        pollfd waits[2] = {{socket, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (waits[1].revents != 0) return;
+void FaultServer::holdOpen(Socket socket) const {
+    while (!stopping_) {
+        if (!waitReadable(socket, waitSliceMs)) continue;
         char block[4096];
         // Whatever the client still sends is dropped; nothing (0) or an error means it hung up.
-        if (::recv(socket, block, sizeof block, 0) <= 0) return;
+        if (receiveSome(socket, block, sizeof block) <= 0) return;
     }
 }
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_platform.h"
+
 namespace tavolin::testing {
 
 struct FaultReply {
@@ -51,14 +53,13 @@ public:
 
 private:
     void acceptLoop();
-    void serve(int socket);
-    bool readRequest(int socket, std::string& target);
+    void serve(Socket socket);
+    bool readRequest(Socket socket, std::string& target);
     // Waits until the peer hangs up or the server stops.
-    void holdOpen(int socket) const;
+    void holdOpen(Socket socket) const;
 
-    int listener_ = -1;
+    Socket listener_ = noSocket;
     int port_ = 0;
-    int wakePipe_[2] = {-1, -1};
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     mutable std::mutex mutex_;

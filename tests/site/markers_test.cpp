@@ -1,17 +1,40 @@
 // The site's constants must match the pages byte for byte. Each is checked against its spelling
-// in UTF-8, converted to GBK here with iconv directly (not through the program's own conversion),
-// and the GBK bytes of the Chinese parts against their known hex values.
+// in UTF-8, converted to GBK here by the system directly (iconv, or Windows' code page 936; not
+// through the program's own conversion), and the GBK bytes of the Chinese parts against their
+// known hex values.
 
 #include "site/markers.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <string>
 
 namespace tavolin {
 namespace {
 
+#ifdef _WIN32
+std::string gbkFromUtf8(const std::string& utf8) {
+    std::wstring wide(utf8.size() + 1, L'\0');
+    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                          static_cast<int>(utf8.size()), wide.data(),
+                                          static_cast<int>(wide.size()));
+    std::string out(utf8.size() * 2 + 16, '\0');
+    BOOL lossy = FALSE;
+    const int bytes = utf8.empty() ? 0
+                                   : WideCharToMultiByte(
+                                         936, WC_NO_BEST_FIT_CHARS, wide.data(), units, out.data(),
+                                         static_cast<int>(out.size()), nullptr, &lossy);
+    EXPECT_TRUE(utf8.empty() || (units > 0 && bytes > 0 && !lossy)) << "not convertible: " << utf8;
+    out.resize(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+    return out;
+}
+#else
 std::string gbkFromUtf8(const std::string& utf8) {
     iconv_t cd = iconv_open("GBK", "UTF-8");
     EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
@@ -27,6 +50,7 @@ std::string gbkFromUtf8(const std::string& utf8) {
     out.resize(out.size() - outLeft);
     return out;
 }
+#endif
 
 std::string hex(const std::string& bytes) {
     static const char digits[] = "0123456789ABCDEF";

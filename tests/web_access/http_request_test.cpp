@@ -1,5 +1,6 @@
 // httpRequest and httpFetchText against real servers on loopback ports.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "test_servers.h"
@@ -21,6 +23,7 @@ using testing::closedPort;
 using testing::HttplibServer;
 using testing::httpResponse;
 using testing::RawServer;
+using testing::Socket;
 using Clock = std::chrono::steady_clock;
 
 class WebAccess : public ::testing::Test {
@@ -33,22 +36,21 @@ std::string localUrl(int port, const std::string& target) {
     return "http://127.0.0.1:" + std::to_string(port) + target;
 }
 
-std::string headOf(const std::string& request) {
-    return request.substr(0, request.find("\r\n\r\n") + 4);
-}
-
 std::string bodyOf(const std::string& request) {
     return request.substr(request.find("\r\n\r\n") + 4);
 }
 
-// The header lines of a raw request, without the request line.
+// The header lines of a raw request, without the request line. White space at the end of a line
+// is no part of the value (WinHTTP writes "Name: " for an empty one, libcurl "Name:").
 std::vector<std::string> headerLinesOf(const std::string& request) {
     std::vector<std::string> lines;
     const std::string head = request.substr(0, request.find("\r\n\r\n"));
     std::size_t at = head.find("\r\n");
     while (at != std::string::npos) {
         const std::size_t next = head.find("\r\n", at + 2);
-        lines.push_back(head.substr(at + 2, next == std::string::npos ? next : next - at - 2));
+        std::string line = head.substr(at + 2, next == std::string::npos ? next : next - at - 2);
+        line.erase(line.find_last_not_of(" \t") + 1);
+        lines.push_back(line);
         at = next;
     }
     return lines;
@@ -108,6 +110,8 @@ TEST_F(WebAccess, CookieFirstThenTheCallersHeaderLinesExactly) {
     EXPECT_EQ(args.cookies, "A=1;");
 }
 
+// Every method with the default headers: the server sees the same header lines from either
+// back-end, libcurl's own (a body's length, 0 included, for every method that may have one) too.
 TEST_F(WebAccess, MethodsAndBodiesReachTheServer) {
     struct Case {
         const char* name;
@@ -117,17 +121,19 @@ TEST_F(WebAccess, MethodsAndBodiesReachTheServer) {
         int timeoutSeconds;
         Text sentMethod;
         std::string sentBody;
+        const char* sentLength;  // the Content-Length line's value; none for null
     };
     const Bytes binary = {0x00, 0xFF, 'x', 0x00, '\r', '\n'};
     const Case cases[] = {
-        {"empty method is GET", "", "", {}, 0, "GET", ""},
-        {"own time-outs", "Get", "", {}, -1, "GET", ""},
-        {"text body", "post", "a=1&b=%BC", {}, 2, "POST", "a=1&b=%BC"},
+        {"empty method is GET", "", "", {}, 0, "GET", "", nullptr},
+        {"own time-outs", "Get", "", {}, -1, "GET", "", nullptr},
+        {"text body", "post", "a=1&b=%BC", {}, 2, "POST", "a=1&b=%BC", "9"},
+        {"post without body", "POST", "", {}, 2, "POST", "", "0"},
         {"byte body over text body", "POST", "ignored", binary, 2, "POST",
-         std::string(binary.begin(), binary.end())},
-        {"other method with body", "put", "v", {}, 2, "PUT", "v"},
-        {"other method without body", "delete", "", {}, 2, "DELETE", ""},
-        {"largest time-out", "GET", "", {}, std::numeric_limits<int>::max(), "GET", ""},
+         std::string(binary.begin(), binary.end()), "6"},
+        {"other method with body", "put", "v", {}, 2, "PUT", "v", "1"},
+        {"other method without body", "delete", "", {}, 2, "DELETE", "", "0"},
+        {"largest time-out", "GET", "", {}, std::numeric_limits<int>::max(), "GET", "", nullptr},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -146,7 +152,15 @@ TEST_F(WebAccess, MethodsAndBodiesReachTheServer) {
         const std::string request = server.requests()[0];
         EXPECT_EQ(request.substr(0, request.find("\r\n")), row.sentMethod + " /m?q=1 HTTP/1.1");
         EXPECT_EQ(bodyOf(request), row.sentBody);
-        EXPECT_EQ(headOf(request).find("Expect:"), std::string::npos);
+        std::vector<std::string> expectedLines = {"Host: 127.0.0.1:" +
+                                                  std::to_string(server.port())};
+        for (const HeaderLine& line : splitHeaderLines(defaultHeaderBlock(args.url))) {
+            expectedLines.push_back(line.name + ":" + line.value);
+        }
+        if (row.sentLength != nullptr) {
+            expectedLines.push_back(std::string("Content-Length: ") + row.sentLength);
+        }
+        EXPECT_EQ(headerLinesOf(request), expectedLines);
     }
 }
 
@@ -176,7 +190,7 @@ TEST_F(WebAccess, StalledServerFailsWithinTheTimeout) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        RawServer server([&](RawServer& self, int socket, const std::string&) {
+        RawServer server([&](RawServer& self, Socket socket, const std::string&) {
             RawServer::sendAll(socket, row.before);
             self.holdOpen(socket);
         });
@@ -200,7 +214,7 @@ TEST_F(WebAccess, StalledServerFailsWithinTheTimeout) {
 
 TEST_F(WebAccess, SlowButSteadyBodyIsNotCutOff) {
     // Each gap is below the one-second time-out; together they are well above it.
-    RawServer server([](RawServer&, int socket, const std::string&) {
+    RawServer server([](RawServer&, Socket socket, const std::string&) {
         RawServer::sendAll(socket,
                            "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\n");
         for (const char* piece : {"ab", "cd", "ef"}) {
@@ -246,7 +260,7 @@ TEST_F(WebAccess, EnvironmentProxyIsIgnored) {
     RawServer server(RawServer::answer(httpResponse("200 OK", "direct")));
     const std::string deadProxy = "http://127.0.0.1:" + std::to_string(closedPort());
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
-        setenv(name, deadProxy.c_str(), 1);
+        testing::setEnvironment(name, deadProxy.c_str());
     }
     setTestRoute("jwc.orsenvale.edu.cn", 80, server.port());
     HttpRequestArgs args;
@@ -254,13 +268,15 @@ TEST_F(WebAccess, EnvironmentProxyIsIgnored) {
     args.timeoutSeconds = 2;
 
     EXPECT_EQ(httpFetchText(args), "direct");
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+        testing::setEnvironment(name, nullptr);
+    }
 }
 
 TEST_F(WebAccess, NamedProxyCarriesTheRequestAndItsCredentials) {
     // "student:secret" in Base64.
     const std::string credentials = "Proxy-Authorization: Basic c3R1ZGVudDpzZWNyZXQ=\r\n";
-    RawServer proxy([&](RawServer&, int socket, const std::string& request) {
+    RawServer proxy([&](RawServer&, Socket socket, const std::string& request) {
         if (request.find(credentials) == std::string::npos) {
             RawServer::sendAll(socket, httpResponse("407 Proxy Authentication Required", "",
                                                     "Proxy-Authenticate: Basic realm=\"p\"\r\n"));
@@ -281,8 +297,10 @@ TEST_F(WebAccess, NamedProxyCarriesTheRequestAndItsCredentials) {
     EXPECT_EQ(text, "via proxy");
     const std::vector<std::string> requests = proxy.requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")),
-              "GET http://jwc.orsenvale.edu.cn/page HTTP/1.1");
+    // WinHTTP names the port of the address even where it is the scheme's own.
+    EXPECT_THAT(requests[1].substr(0, requests[1].find("\r\n")),
+                ::testing::AnyOf("GET http://jwc.orsenvale.edu.cn/page HTTP/1.1",
+                                 "GET http://jwc.orsenvale.edu.cn:80/page HTTP/1.1"));
     EXPECT_NE(requests[1].find(credentials), std::string::npos);
     EXPECT_EQ(proxyServer, "");
     EXPECT_EQ(proxyUser, "");
@@ -447,6 +465,107 @@ TEST_F(WebAccessWithSite, ReceivedCookiesMergeIntoTheKeptText) {
     EXPECT_EQ(args.cookies, "A=1; B=3; C=4;");
 }
 
+// What a redirect changes in the next request, as libcurl does it: a 303, and a 301 or 302 after a
+// POST, ask with GET and no body; a 307 repeats the request. The caller's Cookie goes to the first
+// host and port only; the other headers, the Referer among them, stay as they were.
+TEST_F(WebAccess, RedirectsCarryTheRequestOnAsLibcurlDoes) {
+    HttplibServer other;
+    const auto echo = [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.method + " " + request.body +
+                                 " cookie=" + request.get_header_value("Cookie") +
+                                 " referer=" + request.get_header_value("Referer"),
+                             "text/plain");
+    };
+    other.routes.Get("/seen", echo);
+    other.routes.Post("/seen", echo);
+    other.start();
+    HttplibServer site;
+    site.routes.Get("/seen", echo);
+    site.routes.Post("/seen", echo);
+    const auto redirect = [&](int status, bool elsewhere) {
+        return [&, status, elsewhere](const httplib::Request&, httplib::Response& response) {
+            response.status = status;
+            response.set_header("Location", elsewhere ? localUrl(other.port(), "/seen") : "/seen");
+        };
+    };
+    for (const auto& [target, status, elsewhere] :
+         {std::tuple{"/302", 302, false}, std::tuple{"/303", 303, false},
+          std::tuple{"/307", 307, false}, std::tuple{"/elsewhere", 302, true}}) {
+        site.routes.Get(target, redirect(status, elsewhere));
+        site.routes.Post(target, redirect(status, elsewhere));
+    }
+    site.start();
+
+    struct Case {
+        const char* name;
+        Text method;
+        std::string target;
+        std::string seen;  // without the Referer
+    };
+    const Case cases[] = {
+        {"302 after GET", "GET", "/302", "GET  cookie=A=1"},
+        {"302 after POST", "POST", "/302", "GET  cookie=A=1"},
+        {"303 after POST", "POST", "/303", "GET  cookie=A=1"},
+        {"307 after POST", "POST", "/307", "POST a=1 cookie=A=1"},
+        {"to another port", "GET", "/elsewhere", "GET  cookie="},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        HttpRequestArgs args;
+        args.url = localUrl(site.port(), row.target);
+        args.method = row.method;
+        args.bodyText = row.method == "POST" ? "a=1" : "";
+        args.cookies = "A=1";
+        args.timeoutSeconds = 2;
+        EXPECT_EQ(httpFetchText(args), row.seen + " referer=" + args.url);
+        EXPECT_EQ(args.failure, RequestFailure::None);
+    }
+}
+
+// Bytes of 0x80 and above where the program's text puts them: libcurl sends them as they are,
+// but for the path, which it percent-encodes; WinHTTP puts every wide character on the wire in an
+// encoding of its own, so they all go out percent-encoded there.
+TEST_F(WebAccess, HighBytesInTheAddressAndTheHeaders) {
+    RawServer server(RawServer::answer(httpResponse("200 OK", "ok")));
+    HttpRequestArgs args;
+    args.url = localUrl(server.port(), "/\xBC\xC6?n=\xB2\xE2");
+    args.headers = "X-Name: \xB2\xE2 a";
+    args.cookies = "N=\xC0\xEE";
+    args.timeoutSeconds = 2;
+
+    EXPECT_EQ(httpFetchText(args), "ok");
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string request = server.requests()[0];
+#ifdef _WIN32
+    const std::string target = "/%BC%C6?n=%B2%E2";
+    const std::vector<std::string> lines = {"Host: 127.0.0.1:" + std::to_string(server.port()),
+                                            "Accept: */*", "Cookie: N=%C0%EE", "X-Name: %B2%E2 a"};
+#else
+    const std::string target = "/%bc%c6?n=\xB2\xE2";
+    const std::vector<std::string> lines = {"Host: 127.0.0.1:" + std::to_string(server.port()),
+                                            "Accept: */*", "Cookie: N=\xC0\xEE",
+                                            "X-Name: \xB2\xE2 a"};
+#endif
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET " + target + " HTTP/1.1");
+    EXPECT_EQ(headerLinesOf(request), lines);
+}
+
+// The response's header lines come back byte for byte, GBK characters and a lone high byte too.
+// (Wine's WinHTTP cuts its raw header text after the first line with a character of two bytes at
+// code page 936, so that line comes last here.)
+TEST_F(WebAccess, ResponseHeadersKeepTheirBytes) {
+    const std::string lines =
+        "X-Note: plain\r\nSet-Cookie: N=\xB2\xE2\xCA\xD4; path=/\xA1\xA1\x80\r\n";
+    RawServer server(RawServer::answer(httpResponse("200 OK", "ok", lines)));
+    HttpRequestArgs args;
+    args.url = localUrl(server.port(), "/");
+    args.timeoutSeconds = 2;
+
+    EXPECT_EQ(httpFetchText(args), "ok");
+    EXPECT_EQ(args.responseHeaders, "Content-Length: 2\r\nConnection: close\r\n" + lines);
+    EXPECT_EQ(args.receivedCookies, "N=\xB2\xE2\xCA\xD4;");
+}
+
 TEST_F(WebAccess, ResponseHeaderNamesMatchInAnyCaseAndOnlyAsNames) {
     RawServer server(RawServer::answer(
         httpResponse("200 OK", "ok",
@@ -481,7 +600,7 @@ TEST_F(WebAccess, BodyLargerThanTheCapFailsTheRequest) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        RawServer server([&](RawServer&, int socket, const std::string&) {
+        RawServer server([&](RawServer&, Socket socket, const std::string&) {
             std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
             if (row.declared) head += "Content-Length: " + std::to_string(row.size) + "\r\n";
             if (!RawServer::sendAll(socket, head + "\r\n")) return;
@@ -575,6 +694,18 @@ TEST_F(WebAccess, HeaderTextNeverInjectsALine) {
     }
 }
 
+// WinHTTP reports bytes that are no HTTP response as it reports a connection closed before any
+// answer: the request object can only take both for the likelier, a site out of reach. And it
+// ends a chunked body at the end of the connection as if the last chunk had come (the page's own
+// end markers then tell the handlers it is incomplete).
+#ifdef _WIN32
+constexpr RequestFailure bytesNoHttpFailure = RequestFailure::CannotConnect;
+constexpr RequestFailure chunksCutFailure = RequestFailure::None;
+#else
+constexpr RequestFailure bytesNoHttpFailure = RequestFailure::NotHttp;
+constexpr RequestFailure chunksCutFailure = RequestFailure::ConnectionCut;
+#endif
+
 // Why a request gave nothing, as the server made it fail.
 TEST_F(WebAccess, FailureSaysWhy) {
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n";
@@ -590,21 +721,21 @@ TEST_F(WebAccess, FailureSaysWhy) {
         {"closed without a byte of answer", [](RawServer&, int, const std::string&) {},
          RequestFailure::CannotConnect},
         {"reset before any answer",
-         [](RawServer&, int socket, const std::string&) { RawServer::resetOnClose(socket); },
+         [](RawServer&, Socket socket, const std::string&) { RawServer::resetOnClose(socket); },
          RequestFailure::CannotConnect},
         {"silent after the request",
-         [](RawServer& self, int socket, const std::string&) { self.holdOpen(socket); },
+         [](RawServer& self, Socket socket, const std::string&) { self.holdOpen(socket); },
          RequestFailure::TimedOut},
         {"closed in the middle of the body",
-         [&](RawServer&, int socket, const std::string&) {
+         [&](RawServer&, Socket socket, const std::string&) {
              RawServer::sendAll(socket, head + "half of it");
          },
          RequestFailure::ConnectionCut},
         {"closed right after the headers",
-         [&](RawServer&, int socket, const std::string&) { RawServer::sendAll(socket, head); },
+         [&](RawServer&, Socket socket, const std::string&) { RawServer::sendAll(socket, head); },
          RequestFailure::ConnectionCut},
         {"reset in the middle of the body",
-         [&](RawServer&, int socket, const std::string&) {
+         [&](RawServer&, Socket socket, const std::string&) {
              RawServer::sendAll(socket, head + "half of it");
              // The reset must come after the client has read what was sent.
              std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -612,7 +743,19 @@ TEST_F(WebAccess, FailureSaysWhy) {
          },
          RequestFailure::ConnectionCut},
         {"bytes that are no HTTP", RawServer::answer("\xFE\xFF garbage, not a status line\r\n\r\n"),
-         RequestFailure::NotHttp},
+         bytesNoHttpFailure},
+        {"closed inside a chunk",
+         RawServer::answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                           "a\r\nhalf of it\r\n20\r\nmore"),
+         chunksCutFailure},
+        {"closed before the last chunk",
+         RawServer::answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                           "a\r\nhalf of it\r\n"),
+         chunksCutFailure},
+        {"all chunks",
+         RawServer::answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                           "a\r\nhalf of it\r\n0\r\n\r\n"),
+         RequestFailure::None},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -649,7 +792,7 @@ TEST(RequestFailureMessage, EachFailureHasItsOwnWordsAndNoneAndInterruptedHaveNo
 TEST_F(WebAccess, TricklingServerFailsAtTheDeadline) {
     constexpr int bytes = 12;
     constexpr auto gap = std::chrono::milliseconds(600);  // well inside the one-second phase
-    RawServer server([&](RawServer&, int socket, const std::string&) {
+    RawServer server([&](RawServer&, Socket socket, const std::string&) {
         if (!RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " +
                                             std::to_string(bytes) + "\r\n\r\n")) {
             return;
@@ -713,7 +856,7 @@ TEST_F(WebAccess, RedirectChainSharesOneDeadline) {
 // The program's own requests (timeoutSeconds 0) take the test hook's phase time-out, and their
 // deadline follows it.
 TEST_F(WebAccess, TestDefaultTimeoutShortensTheProgramsRequests) {
-    RawServer server([](RawServer&, int socket, const std::string&) {
+    RawServer server([](RawServer&, Socket socket, const std::string&) {
         RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n");
         for (int i = 0; i < 50; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -739,7 +882,7 @@ TEST_F(WebAccess, TestDefaultTimeoutShortensTheProgramsRequests) {
 // interruptRequests ends the request that blocks, and every later one before it connects.
 TEST_F(WebAccess, InterruptEndsTheBlockingRequestAndAllLaterOnes) {
     RawServer server(
-        [](RawServer& self, int socket, const std::string&) { self.holdOpen(socket); });
+        [](RawServer& self, Socket socket, const std::string&) { self.holdOpen(socket); });
     HttpRequestArgs blocked;
     blocked.url = localUrl(server.port(), "/blocked");
     blocked.timeoutSeconds = 20;

@@ -1,11 +1,5 @@
 #include "test_servers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <stdexcept>
 
@@ -14,23 +8,14 @@ namespace tavolin::testing {
 namespace {
 
 constexpr int pollSliceMs = 20;
+// Long past any time-out of the tests, so that a client that never gives up fails its hang check
+// instead of hanging the test.
+constexpr int holdOpenLimitMs = 8000;
 
-int listenOnLoopback(int& port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 16) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        throw std::runtime_error("bind/listen");
-    }
-    port = ntohs(address.sin_port);
-    return fd;
+Socket listenOrThrow(int& port) {
+    const Socket listener = listenOnLoopback(16, port);
+    if (listener == noSocket) throw std::runtime_error("bind/listen");
+    return listener;
 }
 
 std::size_t contentLength(const std::string& head) {
@@ -51,14 +36,14 @@ std::size_t contentLength(const std::string& head) {
 }  // namespace
 
 RawServer::RawServer(Handler handler) : handler_(std::move(handler)) {
-    listener_ = listenOnLoopback(port_);
+    listener_ = listenOrThrow(port_);
     thread_ = std::thread([this] { run(); });
 }
 
 RawServer::~RawServer() {
     stopping_ = true;
     thread_.join();
-    close(listener_);
+    closeSocket(listener_);
 }
 
 std::vector<std::string> RawServer::requests() const {
@@ -66,47 +51,43 @@ std::vector<std::string> RawServer::requests() const {
     return requests_;
 }
 
-bool RawServer::sendAll(int socket, std::string_view bytes) {
+bool RawServer::sendAll(Socket socket, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const long sent = sendSome(socket, bytes.data(), bytes.size());
         if (sent <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
     return true;
 }
 
-void RawServer::holdOpen(int socket) const {
-    // Long past any time-out of the tests, so that a client that never gives up fails its hang
-    // check instead of hanging the test.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+void RawServer::holdOpen(Socket socket) const {
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(holdOpenLimitMs);
     char buffer[512];
     while (!stopping_ && std::chrono::steady_clock::now() < giveUp) {
-        pollfd waiting{socket, POLLIN, 0};
-        if (poll(&waiting, 1, pollSliceMs) > 0) {
-            if (recv(socket, buffer, sizeof buffer, 0) <= 0) return;
+        if (waitReadable(socket, pollSliceMs)) {
+            if (receiveSome(socket, buffer, sizeof buffer) <= 0) return;
         }
     }
 }
 
-void RawServer::resetOnClose(int socket) {
-    const linger abort{1, 0};
-    setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+void RawServer::resetOnClose(Socket socket) {
+    setResetOnClose(socket);
 }
 
 RawServer::Handler RawServer::answer(std::string response) {
-    return [response](RawServer&, int socket, const std::string&) { sendAll(socket, response); };
+    return [response](RawServer&, Socket socket, const std::string&) { sendAll(socket, response); };
 }
 
-bool RawServer::readRequest(int socket, std::string& request) const {
+bool RawServer::readRequest(Socket socket, std::string& request) const {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::size_t headEnd = std::string::npos;
     std::size_t wanted = 0;
     char buffer[4096];
     while (!stopping_ && std::chrono::steady_clock::now() < giveUp) {
         if (headEnd != std::string::npos && request.size() >= wanted) return true;
-        pollfd waiting{socket, POLLIN, 0};
-        if (poll(&waiting, 1, pollSliceMs) <= 0) continue;
-        const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
+        if (!waitReadable(socket, pollSliceMs)) continue;
+        const long got = receiveSome(socket, buffer, sizeof buffer);
         if (got <= 0) return false;
         request.append(buffer, static_cast<std::size_t>(got));
         if (headEnd == std::string::npos) {
@@ -120,10 +101,13 @@ bool RawServer::readRequest(int socket, std::string& request) const {
 
 void RawServer::run() {
     while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (poll(&waiting, 1, pollSliceMs) <= 0) continue;
-        const int socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) continue;
+        if (!waitReadable(listener_, pollSliceMs)) continue;
+        const Socket socket = acceptConnection(listener_);
+        if (socket == noSocket) continue;
+        // A client that stops reading without closing must not hold the server for ever (under
+        // Wine a closed WinHTTP request whose answer was still arriving can leave its socket
+        // open).
+        setSendTimeout(socket, holdOpenLimitMs);
         std::string request;
         if (readRequest(socket, request)) {
             {
@@ -133,11 +117,8 @@ void RawServer::run() {
             handler_(*this, socket, request);
         }
         // A handler that asked for a reset gets one: a shutdown would send an orderly end first.
-        linger lingering{};
-        socklen_t length = sizeof lingering;
-        getsockopt(socket, SOL_SOCKET, SO_LINGER, &lingering, &length);
-        if (lingering.l_onoff == 0 || lingering.l_linger != 0) shutdown(socket, SHUT_RDWR);
-        close(socket);
+        if (!resetOnCloseSet(socket)) shutdownBoth(socket);
+        closeSocket(socket);
     }
 }
 
@@ -154,37 +135,25 @@ void HttplibServer::start() {
 }
 
 FullListener::FullListener() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 ||
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 0) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("full listener");
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = listenOnLoopback(0, port_);
+    if (listener_ == noSocket) throw std::runtime_error("full listener");
     // Connect until an attempt hangs: from then on the queue drops every new one.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const int client = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const Socket client = startConnecting(port_);
         waiting_.push_back(client);
-        connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        pollfd connecting{client, POLLOUT, 0};
-        if (poll(&connecting, 1, 100) == 0) return;
+        if (!waitConnected(client, 100)) return;
     }
     throw std::runtime_error("listener queue never filled");
 }
 
 FullListener::~FullListener() {
-    for (const int client : waiting_) close(client);
-    close(listener_);
+    for (const Socket client : waiting_) closeSocket(client);
+    closeSocket(listener_);
 }
 
 int closedPort() {
     int port = 0;
-    close(listenOnLoopback(port));
+    closeSocket(listenOrThrow(port));
     return port;
 }
 

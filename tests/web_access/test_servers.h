@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_platform.h"
+
 namespace tavolin::testing {
 
 // Answers one request per connection, one connection at a time, and keeps the bytes of every
@@ -19,7 +21,8 @@ namespace tavolin::testing {
 class RawServer {
 public:
     // Writes the answer to the socket; the connection is closed when it returns.
-    using Handler = std::function<void(RawServer& server, int socket, const std::string& request)>;
+    using Handler =
+        std::function<void(RawServer& server, Socket socket, const std::string& request)>;
 
     explicit RawServer(Handler handler);
     ~RawServer();
@@ -31,20 +34,20 @@ public:
 
     // For handlers: writes all bytes (false once the peer has gone), and waits until the peer
     // closes or the server stops (at most 8 seconds), answering nothing.
-    static bool sendAll(int socket, std::string_view bytes);
-    void holdOpen(int socket) const;
+    static bool sendAll(Socket socket, std::string_view bytes);
+    void holdOpen(Socket socket) const;
     // The connection ends with a reset (RST) instead of an orderly close once the handler returns.
-    static void resetOnClose(int socket);
+    static void resetOnClose(Socket socket);
 
     // A handler that answers every request with these bytes.
     static Handler answer(std::string response);
 
 private:
     void run();
-    bool readRequest(int socket, std::string& request) const;
+    bool readRequest(Socket socket, std::string& request) const;
 
     Handler handler_;
-    int listener_ = -1;
+    Socket listener_ = noSocket;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
@@ -78,9 +81,9 @@ public:
     int port() const { return port_; }
 
 private:
-    int listener_ = -1;
+    Socket listener_ = noSocket;
     int port_ = 0;
-    std::vector<int> waiting_;
+    std::vector<Socket> waiting_;
 };
 
 // A loopback port that was free a moment ago and on which nobody listens.

@@ -3,6 +3,7 @@
 # Windows 7's own DLLs; a DLL of our own, or a newer function, fails the check. Functions of later
 # Windows versions are looked up at run time instead and never appear here.
 #   -DPRINT=ON lists the imports in the allow-list's form instead.
+cmake_minimum_required(VERSION 3.25)
 foreach(variable OBJDUMP PROGRAM ALLOWED)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "check-imports: ${variable} is not set")

@@ -433,11 +433,12 @@ void setNameBoxText(std::u16string_view text) {
 }
 
 void setClipboardText(std::u16string_view text) {
-    // Another program may hold the clipboard for a moment.
+    // Another program may hold the clipboard for a moment (a clipboard manager reading what
+    // this program put there a moment ago).
     bool open = false;
-    for (int attempt = 0; attempt < 20 && !open; ++attempt) {
+    for (int attempt = 0; attempt < 50 && !open; ++attempt) {
         open = OpenClipboard(win32::mainControls.window) != FALSE;
-        if (!open) Sleep(5);
+        if (!open) Sleep(10);
     }
     if (!open) return;
     EmptyClipboard();

@@ -85,18 +85,11 @@ void ComboBox::follow(ListChange change, int index) {
         case ListChange::Cleared:
             SendMessageW(box_, CB_RESETCONTENT, 0, 0);
             break;
-        case ListChange::ItemAdded: {
-            // What the user is typing stays, and no item becomes chosen by being added.
-            const std::u16string field = utf16FromWide(windowText(box_));
-            const std::u16string shown = model_.shownText(index);
+        case ListChange::ItemAdded:
+            // An item added at the end changes neither the field nor the selection.
             SendMessageW(box_, CB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(wideFromUtf16(shown).c_str()));
-            if (SendMessageW(box_, CB_GETCURSEL, 0, 0) != model_.chosen()) {
-                SendMessageW(box_, CB_SETCURSEL, static_cast<WPARAM>(model_.chosen()), 0);
-                SetWindowTextW(box_, wideFromUtf16(field).c_str());
-            }
+                         reinterpret_cast<LPARAM>(wideFromUtf16(model_.shownText(index)).c_str()));
             break;
-        }
         case ListChange::FieldChanged:
             showField();
             break;

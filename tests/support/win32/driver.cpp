@@ -355,7 +355,13 @@ SaveDialogSeen saveViaDialog(std::vector<SaveStep> steps) {
 }
 
 std::string clipboardText() {
-    if (!OpenClipboard(nullptr)) return {};
+    // The system's clipboard manager may hold it for a moment after a change.
+    bool open = false;
+    for (int attempt = 0; attempt < 50 && !open; ++attempt) {
+        open = OpenClipboard(nullptr) != FALSE;
+        if (!open) Sleep(10);
+    }
+    if (!open) return {};
     std::string text;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* characters = static_cast<const wchar_t*>(GlobalLock(data))) {

@@ -40,7 +40,10 @@ bool isLabel(HWND control) {
 LRESULT paintLabel(HDC context) {
     SetBkMode(context, TRANSPARENT);
     SetTextColor(context, RGB(0, 0, 0));
-    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    // The window's own background, which is what shows behind the text. Not a hollow brush: a
+    // static control of common controls 6 may draw into a buffer of its own first, where a
+    // background left unpainted comes out black.
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
 PushButton::PushButton(HWND parent, int id, const wchar_t* text, void (*clicked)())

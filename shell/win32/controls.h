@@ -22,7 +22,7 @@ CommandTarget* commandTargetOf(HWND control);
 // paints it so through WM_CTLCOLORSTATIC and paintLabel). Clicks pass through it.
 HWND createLabel(HWND parent, int id, const wchar_t* text, bool centred);
 bool isLabel(HWND control);
-// WM_CTLCOLORSTATIC for a label: transparent, black text.
+// WM_CTLCOLORSTATIC for a label: black text on the window's own background.
 LRESULT paintLabel(HDC context);
 
 class PushButton : public CommandTarget {

@@ -307,19 +307,56 @@ TEST_F(Win32Windows, ControlsUseTheSystemsMessageFontAtTheDisplaysDpi) {
     EXPECT_EQ(expected.lfHeight, -MulDiv(9, dpi_, 72)) << "the 9-point message font";
 }
 
-TEST_F(Win32Windows, LabelsAreTransparentAndBlack) {
-    for (HWND label : {inMain(termListCaptionId), inMain(creditLabelId), inDialog(nameCaptionId)}) {
-        HWND parent = GetParent(label);
-        HDC context = GetDC(label);
-        SetTextColor(context, RGB(1, 2, 3));
-        SetBkMode(context, OPAQUE);
-        const auto brush = reinterpret_cast<HGDIOBJ>(SendMessageW(parent, WM_CTLCOLORSTATIC,
-                                                                  reinterpret_cast<WPARAM>(context),
-                                                                  reinterpret_cast<LPARAM>(label)));
-        EXPECT_EQ(brush, GetStockObject(NULL_BRUSH));
-        EXPECT_EQ(GetTextColor(context), RGB(0, 0, 0));
-        EXPECT_EQ(GetBkMode(context), TRANSPARENT);
-        ReleaseDC(label, context);
+// The labels show black text on the window's own background: nothing of a box of their own.
+TEST_F(Win32Windows, LabelsShowBlackTextOnTheWindowsBackground) {
+    showDialogByClick();
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    for (HWND label : {inMain(termListCaptionId), inMain(classListCaptionId), inMain(creditLabelId),
+                       inDialog(nameCaptionId), inDialog(dialogClassCaptionId)}) {
+        SCOPED_TRACE(input::windowTextUtf8(label));
+        const input::Capture image = input::captureClientArea(label);
+        ASSERT_GT(image.width, 0);
+        // The credit line runs under the ends of the two buttons, which cover it there, and
+        // past the window's client area, which ends inside the frame.
+        RECT client{};
+        GetClientRect(GetParent(label), &client);
+        MapWindowPoints(GetParent(label), label, reinterpret_cast<POINT*>(&client), 2);
+        const auto covered = [label, client, height = image.height](int x) {
+            if (x < client.left || x >= client.right) return true;
+            for (HWND button : {mainWindow().saveButton, mainWindow().addMemberButton}) {
+                if (GetParent(button) != GetParent(label)) continue;
+                RECT place{};
+                GetWindowRect(button, &place);
+                MapWindowPoints(nullptr, label, reinterpret_cast<POINT*>(&place), 2);
+                if (x >= place.left && x < place.right && place.top < height && place.bottom > 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int backgroundPixels = 0;
+        int blackPixels = 0;
+        int otherPixels = 0;
+        for (int i = 0; i < static_cast<int>(image.pixels.size()); ++i) {
+            if (covered(i % image.width)) continue;
+            const COLORREF pixel = image.pixels[static_cast<std::size_t>(i)];
+            if (pixel == background) {
+                ++backgroundPixels;
+            } else if (pixel == RGB(0, 0, 0)) {
+                ++blackPixels;
+            } else {
+                ++otherPixels;  // the text's smoothed edges
+            }
+        }
+        // The text covers a small part of the label; the rest is the window's background.
+        EXPECT_GT(backgroundPixels, 2 * (blackPixels + otherPixels));
+        EXPECT_GT(blackPixels + otherPixels, 0) << "no text drawn";
+        // The first and last rows lie above and below the one vertically centred line.
+        for (int x = 0; x < image.width; ++x) {
+            if (covered(x)) continue;
+            EXPECT_EQ(image.at(x, 0), background);
+            EXPECT_EQ(image.at(x, image.height - 1), background);
+        }
     }
 }
 

@@ -130,13 +130,17 @@ Capture captureClientArea(HWND window) {
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
-    // What the window shows: its own surface, copied as it is on the screen.
-    HDC shown = GetDC(window);
+    // What the window shows, read from its top-level window's surface, which holds every child
+    // as it is on the screen (a child's own DC may be its parent's, clipped).
+    HWND top = GetAncestor(window, GA_ROOT);
+    POINT origin{0, 0};
+    MapWindowPoints(window, top, &origin, 1);
+    HDC shown = GetDC(top);
     void* bits = nullptr;
     HBITMAP canvas = CreateDIBSection(shown, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC copy = CreateCompatibleDC(shown);
     HGDIOBJ old = SelectObject(copy, canvas);
-    BitBlt(copy, 0, 0, capture.width, capture.height, shown, 0, 0, SRCCOPY);
+    BitBlt(copy, 0, 0, capture.width, capture.height, shown, origin.x, origin.y, SRCCOPY);
     GdiFlush();
     const auto* pixel = static_cast<const BYTE*>(bits);
     capture.pixels.reserve(static_cast<std::size_t>(capture.width) *
@@ -147,7 +151,7 @@ Capture captureClientArea(HWND window) {
     SelectObject(copy, old);
     DeleteDC(copy);
     DeleteObject(canvas);
-    ReleaseDC(window, shown);
+    ReleaseDC(top, shown);
     return capture;
 }
 

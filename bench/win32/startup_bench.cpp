@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
         }
     }
     std::filesystem::remove(figure);
-    std::printf("%-12s %12s %12s %12s %12s\n", "program", "idle mean", "idle median",
-                "whole mean", "whole median");
+    std::printf("%-12s %12s %12s %12s %12s\n", "program", "idle mean", "idle median", "whole mean",
+                "whole median");
     for (const Program& program : programs) {
         std::printf("%-12s %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", program.name,
                     mean(program.idleMs), median(program.idleMs), mean(program.wholeMs),

@@ -60,9 +60,13 @@ public:
     int dpi() const { return dpi_; }
     HFONT font() const { return font_; }
 
+    // Where the control with the id goes at the window's DPI.
+    LayoutRect place(int controlId) const { return scaled(layoutOf(controlId), dpi_); }
     void addCombo(ComboBox* combo) { combos_.push_back(combo); }
     void setGrid(ScheduleGrid* grid) { grid_ = grid; }
-    void layOut();
+    // Gives every control the window's font and, with `move`, its place at the window's DPI
+    // (the controls are made at their places: only a change of DPI moves them).
+    void layOut(bool move);
     void centre();
     void forgetControls() {
         combos_.clear();
@@ -151,19 +155,19 @@ void TopWindow::centre() {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TopWindow::layOut() {
+void TopWindow::layOut(bool move) {
     for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
         const int id = GetDlgCtrlID(child);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         const LayoutRect place = scaled(layoutOf(id), dpi_);
-        if (place.width > 0) {
+        if (move && place.width > 0) {
             SetWindowPos(child, nullptr, place.left, place.top, place.width, place.height,
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
     for (ComboBox* combo : combos_) {
-        combo->layOut(layoutOf(GetDlgCtrlID(combo->handle())), dpi_, font_);
+        combo->layOut(layoutOf(GetDlgCtrlID(combo->handle())), dpi_, font_, move);
     }
     if (grid_ != nullptr) grid_->setFont(font_, dpi_);
     InvalidateRect(window_, nullptr, TRUE);
@@ -173,7 +177,7 @@ void TopWindow::setDpi(int dpi) {
     HFONT old = font_;
     dpi_ = dpi;
     font_ = createUiFont(dpi_);
-    layOut();
+    layOut(true);
     if (old != nullptr) DeleteObject(old);
 }
 
@@ -313,21 +317,28 @@ void createMainWindow() {
     if (window == nullptr) return;
     MainWindowControls& c = win32::mainControls;
     c.window = window;
-    c.termListCaption = win32::createLabel(window, termListCaptionId, L"学期列表", false);
-    parts->termList = std::make_unique<ComboBox>(listModel(ListRole::TermList), window, termListId);
-    parts->loadTerms = std::make_unique<PushButton>(window, loadTermsButtonId, L"加载学期", [] {
-        raiseControlEvent(ControlEvent::LoadTermsClicked);
-    });
-    c.classListCaption = win32::createLabel(window, classListCaptionId, L"班级列表", false);
-    parts->classList =
-        std::make_unique<ComboBox>(listModel(ListRole::ClassList), window, classListId);
-    parts->grid = std::make_unique<ScheduleGrid>(scheduleGridModel(), window, scheduleGridId);
+    const win32::TopWindow& frame = parts->frame;
+    c.termListCaption = win32::createLabel(window, termListCaptionId, L"学期列表", false,
+                                           frame.place(termListCaptionId));
+    parts->termList = std::make_unique<ComboBox>(listModel(ListRole::TermList), window, termListId,
+                                                 frame.place(termListId));
+    parts->loadTerms = std::make_unique<PushButton>(
+        window, loadTermsButtonId, L"加载学期",
+        [] { raiseControlEvent(ControlEvent::LoadTermsClicked); }, frame.place(loadTermsButtonId));
+    c.classListCaption = win32::createLabel(window, classListCaptionId, L"班级列表", false,
+                                            frame.place(classListCaptionId));
+    parts->classList = std::make_unique<ComboBox>(listModel(ListRole::ClassList), window,
+                                                  classListId, frame.place(classListId));
+    parts->grid = std::make_unique<ScheduleGrid>(scheduleGridModel(), window, scheduleGridId,
+                                                 frame.place(scheduleGridId));
     parts->save = std::make_unique<PushButton>(
-        window, saveButtonId, L"保存", [] { raiseControlEvent(ControlEvent::SaveClicked); });
-    parts->addMember = std::make_unique<PushButton>(window, addMemberButtonId, L"添加数据",
-                                                    &tavolin::showAddMemberDialog);
-    c.creditLabel =
-        win32::createLabel(window, creditLabelId, L"Tavolin 1.1.1.0 · 空闲时间表", true);
+        window, saveButtonId, L"保存", [] { raiseControlEvent(ControlEvent::SaveClicked); },
+        frame.place(saveButtonId));
+    parts->addMember =
+        std::make_unique<PushButton>(window, addMemberButtonId, L"添加数据",
+                                     &tavolin::showAddMemberDialog, frame.place(addMemberButtonId));
+    c.creditLabel = win32::createLabel(window, creditLabelId, L"Tavolin 1.1.1.0 · 空闲时间表", true,
+                                       frame.place(creditLabelId));
     // The credit line spans the window's width under the buttons' ends: below them, so that the
     // buttons draw over it and take the clicks.
     SetWindowPos(c.creditLabel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -340,7 +351,7 @@ void createMainWindow() {
     parts->frame.addCombo(parts->termList.get());
     parts->frame.addCombo(parts->classList.get());
     parts->frame.setGrid(parts->grid.get());
-    parts->frame.layOut();
+    parts->frame.layOut(false);
     // The cells at the window's DPI; the headers are written afterwards.
     const int dpi = parts->frame.dpi();
     scheduleGridModel().reset(win32::scaled(GridModel::standardRowHeight, dpi),
@@ -355,17 +366,22 @@ void createAddMemberDialog() {
     if (dialog == nullptr) return;
     AddMemberDialogControls& d = win32::dialogControls;
     d.dialog = dialog;
-    d.nameCaption = win32::createLabel(dialog, nameCaptionId, L"姓名", false);
-    d.memberNameBox = win32::createEditBox(dialog, memberNameBoxId);
-    d.classListCaption = win32::createLabel(dialog, dialogClassCaptionId, L"班级列表", false);
+    const win32::TopWindow& frame = parts->frame;
+    d.nameCaption =
+        win32::createLabel(dialog, nameCaptionId, L"姓名", false, frame.place(nameCaptionId));
+    d.memberNameBox = win32::createEditBox(dialog, memberNameBoxId, frame.place(memberNameBoxId));
+    d.classListCaption = win32::createLabel(dialog, dialogClassCaptionId, L"班级列表", false,
+                                            frame.place(dialogClassCaptionId));
     parts->classList =
-        std::make_unique<ComboBox>(listModel(ListRole::DialogClassList), dialog, dialogClassListId);
+        std::make_unique<ComboBox>(listModel(ListRole::DialogClassList), dialog, dialogClassListId,
+                                   frame.place(dialogClassListId));
     parts->fillIn = std::make_unique<PushButton>(
-        dialog, fillInButtonId, L"填入", [] { raiseControlEvent(ControlEvent::FillInClicked); });
+        dialog, fillInButtonId, L"填入", [] { raiseControlEvent(ControlEvent::FillInClicked); },
+        frame.place(fillInButtonId));
     d.dialogClassList = parts->classList.get();
     d.fillInButton = parts->fillIn->handle();
     parts->frame.addCombo(parts->classList.get());
-    parts->frame.layOut();
+    parts->frame.layOut(false);
     win32::dialogParts = std::move(parts);
 }
 

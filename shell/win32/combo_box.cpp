@@ -18,11 +18,14 @@ bool isNavigationKey(WPARAM key) {
 
 }  // namespace
 
-ComboBox::ComboBox(ListModel& model, HWND parent, int id) : model_(model) {
+ComboBox::ComboBox(ListModel& model, HWND parent, int id, const LayoutRect& place) : model_(model) {
+    // The height given to a drop-down combo box is the closed box and its open list together;
+    // layOut gives the list its final height once the font is known.
     box_ = CreateWindowExW(0, WC_COMBOBOXW, L"",
                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL |
                                CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                           0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           place.left, place.top, place.width, place.height * (visibleItems + 1),
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), nullptr);
     COMBOBOXINFO parts{};
     parts.cbSize = sizeof parts;
@@ -50,14 +53,14 @@ ComboBox::~ComboBox() {
     }
 }
 
-void ComboBox::layOut(const LayoutRect& rect, int dpi, HFONT font) {
+void ComboBox::layOut(const LayoutRect& rect, int dpi, HFONT font, bool move) {
     SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     const LayoutRect place = scaled(rect, dpi);
-    const int itemHeight = static_cast<int>(SendMessageW(box_, CB_GETITEMHEIGHT, 0, 0));
-    // The height given to a drop-down combo box is the closed box and its open list together.
-    SetWindowPos(box_, nullptr, place.left, place.top, place.width,
-                 place.height + itemHeight * visibleItems + 2 * systemMetric(SM_CYEDGE, dpi),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (move) {
+        const auto itemHeight = static_cast<int>(SendMessageW(box_, CB_GETITEMHEIGHT, 0, 0));
+        SetWindowPos(box_, nullptr, place.left, place.top, place.width,
+                     place.height * (visibleItems + 1) + itemHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     // The closed height follows the selection field's: set it until the box has the height of
     // the layout, whatever frame the system draws around the field and whatever it adds to the
     // height it is given.

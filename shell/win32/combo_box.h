@@ -20,7 +20,8 @@ public:
     // The open list shows at least this many items.
     static constexpr int visibleItems = 10;
 
-    ComboBox(ListModel& model, HWND parent, int id);
+    // `place` is the closed box in pixels; the open list hangs below it.
+    ComboBox(ListModel& model, HWND parent, int id, const LayoutRect& place);
     ~ComboBox() override;
     ComboBox(const ComboBox&) = delete;
     ComboBox& operator=(const ComboBox&) = delete;
@@ -31,8 +32,8 @@ public:
     HWND list() const { return list_; }
     ListModel& model() const { return model_; }
 
-    // Places the box: `rect` is its closed size at 96 DPI; the open list hangs below it.
-    void layOut(const LayoutRect& rect, int dpi, HFONT font);
+    // Gives the box its font and its closed height (`rect` at 96 DPI); with `move`, its place too.
+    void layOut(const LayoutRect& rect, int dpi, HFONT font, bool move);
     void command(WORD code) override;
 
 private:

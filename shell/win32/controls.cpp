@@ -4,12 +4,11 @@ namespace tavolin::win32 {
 namespace {
 
 HWND createChild(const wchar_t* className, HWND parent, int id, const wchar_t* text, DWORD style,
-                 DWORD extendedStyle = 0) {
-    // Placed and given their font by the window that lays them out.
-    return CreateWindowExW(extendedStyle, className, text,
-                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           GetModuleHandleW(nullptr), nullptr);
+                 const LayoutRect& place, DWORD extendedStyle = 0) {
+    return CreateWindowExW(
+        extendedStyle, className, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, place.left,
+        place.top, place.width, place.height, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace
@@ -24,11 +23,12 @@ CommandTarget* commandTargetOf(HWND control) {
                : nullptr;
 }
 
-HWND createLabel(HWND parent, int id, const wchar_t* text, bool centred) {
+HWND createLabel(HWND parent, int id, const wchar_t* text, bool centred, const LayoutRect& place) {
     // SS_CENTERIMAGE centres a single line vertically; without SS_NOTIFY a static control lets
     // clicks through to what lies under it.
     return createChild(L"STATIC", parent, id, text,
-                       (centred ? SS_CENTER : SS_LEFTNOWORDWRAP) | SS_CENTERIMAGE | SS_NOPREFIX);
+                       (centred ? SS_CENTER : SS_LEFTNOWORDWRAP) | SS_CENTERIMAGE | SS_NOPREFIX,
+                       place);
 }
 
 bool isLabel(HWND control) {
@@ -46,9 +46,10 @@ LRESULT paintLabel(HDC context) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-PushButton::PushButton(HWND parent, int id, const wchar_t* text, void (*clicked)())
+PushButton::PushButton(HWND parent, int id, const wchar_t* text, void (*clicked)(),
+                       const LayoutRect& place)
     : clicked_(clicked) {
-    button_ = createChild(L"BUTTON", parent, id, text, WS_TABSTOP | BS_PUSHBUTTON);
+    button_ = createChild(L"BUTTON", parent, id, text, WS_TABSTOP | BS_PUSHBUTTON, place);
     setCommandTarget(button_, this);
 }
 
@@ -56,8 +57,9 @@ void PushButton::command(WORD code) {
     if (code == BN_CLICKED && clicked_ != nullptr) clicked_();
 }
 
-HWND createEditBox(HWND parent, int id) {
-    return createChild(L"EDIT", parent, id, L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+HWND createEditBox(HWND parent, int id, const LayoutRect& place) {
+    return createChild(L"EDIT", parent, id, L"", WS_TABSTOP | ES_AUTOHSCROLL, place,
+                       WS_EX_CLIENTEDGE);
 }
 
 }  // namespace tavolin::win32

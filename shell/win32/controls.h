@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "shell/win32/dpi.h"
+
 namespace tavolin::win32 {
 
 // What a control does when it tells its parent something (BN_CLICKED, CBN_SELENDOK, ...).
@@ -18,16 +20,20 @@ public:
 void setCommandTarget(HWND control, CommandTarget* target);
 CommandTarget* commandTargetOf(HWND control);
 
+// Each control is made at its place in pixels of its window's client area, so that nothing needs
+// to move it at start-up.
+
 // A text on the window's own background, in black, on one line, vertically centred (the parent
 // paints it so through WM_CTLCOLORSTATIC and paintLabel). Clicks pass through it.
-HWND createLabel(HWND parent, int id, const wchar_t* text, bool centred);
+HWND createLabel(HWND parent, int id, const wchar_t* text, bool centred, const LayoutRect& place);
 bool isLabel(HWND control);
 // WM_CTLCOLORSTATIC for a label: black text on the window's own background.
 LRESULT paintLabel(HDC context);
 
 class PushButton : public CommandTarget {
 public:
-    PushButton(HWND parent, int id, const wchar_t* text, void (*clicked)());
+    PushButton(HWND parent, int id, const wchar_t* text, void (*clicked)(),
+               const LayoutRect& place);
     HWND handle() const { return button_; }
     void command(WORD code) override;
 
@@ -37,6 +43,6 @@ private:
 };
 
 // The member name box: one line, scrolled sideways as the user types.
-HWND createEditBox(HWND parent, int id);
+HWND createEditBox(HWND parent, int id, const LayoutRect& place);
 
 }  // namespace tavolin::win32

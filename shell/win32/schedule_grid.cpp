@@ -50,11 +50,13 @@ void fill(HDC context, const RECT& rect, COLORREF colour) {
 
 }  // namespace
 
-ScheduleGrid::ScheduleGrid(GridModel& model, HWND parent, int id) : model_(model) {
+ScheduleGrid::ScheduleGrid(GridModel& model, HWND parent, int id, const LayoutRect& place)
+    : model_(model) {
     registerClass();
     window_ = CreateWindowExW(
         WS_EX_CLIENTEDGE, gridClass, L"",
-        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP, 0, 0, 0, 0, parent,
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP, place.left,
+        place.top, place.width, place.height, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
     const auto makeBar = [this](DWORD direction) {
         // The keyboard stays with the cells.

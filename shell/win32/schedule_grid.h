@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/grid_model.h"
+#include "shell/win32/dpi.h"
 
 namespace tavolin::win32 {
 
@@ -16,8 +17,8 @@ class ScheduleGrid {
 public:
     static constexpr COLORREF headerBackground = RGB(96, 96, 96);
 
-    // A child of `parent` with a sunken edge; placed by the window that lays it out.
-    ScheduleGrid(GridModel& model, HWND parent, int id);
+    // A child of `parent` with a sunken edge, at `place` in pixels.
+    ScheduleGrid(GridModel& model, HWND parent, int id, const LayoutRect& place);
     ~ScheduleGrid();
     ScheduleGrid(const ScheduleGrid&) = delete;
     ScheduleGrid& operator=(const ScheduleGrid&) = delete;

@@ -27,9 +27,13 @@ std::filesystem::path childPath() {
 
 ChildResult runChild(const std::wstring& mode) {
     ChildResult result;
+    // A file of its own for each run: Wine's own processes, started by the first child, may keep
+    // the handles it inherited open.
+    static int run = 0;
     const std::filesystem::path output =
         std::filesystem::temp_directory_path() /
-        (L"tavolin-child-" + std::to_wstring(GetCurrentProcessId()) + L".txt");
+        (L"tavolin-child-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(++run) + L".txt");
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE file = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -61,7 +65,8 @@ ChildResult runChild(const std::wstring& mode) {
     text << read.rdbuf();
     result.out = text.str();
     read.close();
-    std::filesystem::remove(output);
+    std::error_code kept;
+    std::filesystem::remove(output, kept);
     return result;
 }
 

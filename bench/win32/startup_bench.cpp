@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     std::vector<Program> programs = {
         {"windows", folder / "startup_windows.exe", {}, {}},
         {"windows+web", folder / "startup_program.exe", {}, {}},
+        {"minimal+man.", folder / "startup_minimal_manifest.exe", {}, {}},
         {"minimal", folder / "startup_minimal.exe", {}, {}},
     };
     const std::filesystem::path figure =

@@ -93,7 +93,14 @@ std::optional<std::filesystem::path> askSaveFilePath(const SaveDialogRequest& re
         OFN_EXPLORER | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     settings.lpfnHook = &dialogHook;
     settings.lCustData = reinterpret_cast<LPARAM>(&run);
-    if (!GetSaveFileNameW(&settings)) {
+    // The dialog holds the main window, its owner; the add-member dialog, which has no owner,
+    // waits too, as for the boxes: a 填入 meanwhile would change the table under the save.
+    HWND memberDialog = addMemberDialog().dialog;
+    const bool holdMemberDialog =
+        memberDialog != nullptr && EnableWindow(memberDialog, FALSE) == FALSE;
+    const BOOL confirmed = GetSaveFileNameW(&settings);
+    if (holdMemberDialog && IsWindow(memberDialog)) EnableWindow(memberDialog, TRUE);
+    if (!confirmed) {
         // Zero is a cancel; anything else is a dialog that could not be shown.
         if (const DWORD failure = CommDlgExtendedError(); failure != 0) {
             showMessage(

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -775,6 +776,63 @@ TEST_F(Win32Windows, WorkPostedFromAnyThreadRunsOnTheUserInterfaceThread) {
     ASSERT_TRUE(input::waitFor([&] { return ran.size() == 3; }));
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(otherThread);
+}
+
+}  // namespace
+}  // namespace tavolin
+
+namespace tavolin {
+namespace {
+
+// Answers the next save dialog with Cancel from a thread timer, noting which of the program's
+// windows could still be used while it was open.
+class SaveDialogCanceller {
+public:
+    SaveDialogCanceller() {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 10, &SaveDialogCanceller::tick);
+    }
+    ~SaveDialogCanceller() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    SaveDialogCanceller(const SaveDialogCanceller&) = delete;
+    SaveDialogCanceller& operator=(const SaveDialogCanceller&) = delete;
+
+    bool seen = false;
+    bool mainWindowEnabled = true;
+    bool dialogEnabled = true;
+
+private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        SaveDialogCanceller* self = current_;
+        if (self == nullptr || self->seen) return;
+        for (HWND dialog : input::visibleDialogs()) {
+            self->seen = true;
+            self->mainWindowEnabled = IsWindowEnabled(mainWindow().window) != FALSE;
+            self->dialogEnabled = IsWindowEnabled(addMemberDialog().dialog) != FALSE;
+            input::pressButton(dialog, IDCANCEL);
+            return;
+        }
+    }
+
+    static inline SaveDialogCanceller* current_ = nullptr;
+    UINT_PTR timer_ = 0;
+};
+
+// The save dialog holds every window of the program, as the boxes do: a 填入 clicked meanwhile
+// would change the table under a save in progress.
+TEST_F(Win32Windows, SaveDialogHoldsBothWindowsUntilItCloses) {
+    showDialogByClick();
+    SaveDialogCanceller canceller;
+    SaveDialogRequest request;
+    request.initialFolder = std::filesystem::current_path();
+    EXPECT_FALSE(askSaveFilePath(request).has_value());
+    ASSERT_TRUE(canceller.seen);
+    EXPECT_FALSE(canceller.mainWindowEnabled);
+    EXPECT_FALSE(canceller.dialogEnabled);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow().window));
+    EXPECT_TRUE(IsWindowEnabled(addMemberDialog().dialog));
 }
 
 }  // namespace

@@ -9,13 +9,16 @@ if(TAVOLIN_BUILD_FUZZ)
   message(FATAL_ERROR "The fuzz targets are built on Linux only")
 endif()
 
+# The manifest and other resources of the programs.
+enable_language(RC)
+
 # The folders that build for Windows so far (of the program, of tests/ and of bench/); a folder joins
 # its list once its sources have their Windows form. With the switch off, every folder is tried, to
 # see what a port still lacks.
 option(TAVOLIN_WINDOWS_PORTED_ONLY "Build only the folders that have their Windows form so far" ON)
-set(TAVOLIN_WINDOWS_FOLDERS web export site sample-site)
-set(TAVOLIN_WINDOWS_TEST_FOLDERS windows export web_access text faults site package)
-set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows export web)
+set(TAVOLIN_WINDOWS_FOLDERS web roster shell export site sample-site app)
+set(TAVOLIN_WINDOWS_TEST_FOLDERS windows support roster shell export web_access text faults site package)
+set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows win32 export web site)
 
 set(TAVOLIN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest's sources (Debian package googletest), built for the target")

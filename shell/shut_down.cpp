@@ -4,7 +4,6 @@
 #include "shell/shut_down.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "shell/shell.h"
@@ -55,7 +54,7 @@ void endProgram(int exitCode) {
     // Ending here, without unwinding, is what lets a close inside a nested handler (the event pump
     // of percentEncode) end the program at once: nothing returns into a handler whose windows are
     // going away, and no static destructor runs while the application object still lives.
-    std::_Exit(exitCode);
+    endProcess(exitCode);
 }
 
 void exitOnMainWindowDestroyed() {
@@ -63,7 +62,7 @@ void exitOnMainWindowDestroyed() {
         std::fputs("tavolin: the main window was closed outside runProgram; a test closed it.\n",
                    stderr);
         std::fflush(nullptr);
-        std::_Exit(3);
+        endProcess(3);
     }
     endProgram(0);
 }

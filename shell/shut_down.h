@@ -7,5 +7,8 @@ namespace tavolin {
 void markProgramRunning();
 // Runs the registered clean-up routines in the order of registration, each once.
 void runCleanUps();
+// Ends the process at once with the exit code: no unwinding, no static destructors, no library
+// shut-down. One source per platform.
+[[noreturn]] void endProcess(int exitCode);
 
 }  // namespace tavolin

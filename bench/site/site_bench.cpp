@@ -4,8 +4,8 @@
 // of one timetable page alone.
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
-#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sample-site/sample_site.h"
+#include "shell/front_end.h"
 #include "shell/shell.h"
 #include "site/handlers.h"
 #include "site/markers.h"
@@ -75,8 +76,12 @@ BENCHMARK(CutOneTimetablePage)->Unit(benchmark::kMicrosecond);
 }  // namespace tavolin
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+#ifndef _WIN32
+    // Qt's windows need no display here.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#endif
+    // The front-end's platform, up for the rest of the process as in the program.
+    if (tavolin::frontend::startUp(argc, argv) != 0) return 1;
     tavolin::initialiseWebAccess();
     tavolin::SampleSite site;
     tavolin::setTestRoute(tavolin::siteHost(), tavolin::sitePort(), site.port());

@@ -29,12 +29,18 @@ namespace {
 using testing::folderEntries;
 using testing::SaveStep;
 using testing::TempFolder;
+using testing::utf8Of;
+using testing::utf8Path;
+
+// What a user types between a folder and a file name: a backslash on Windows, whose save dialog
+// takes no slash in a name.
+const std::string pathSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
 
 // Every file and folder under `root`, with its size, as one list.
 std::vector<std::string> treeListing(const std::filesystem::path& root) {
     std::vector<std::string> listing;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        listing.push_back(entry.path().string() + " " +
+        listing.push_back(utf8Of(entry.path()) + " " +
                           std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
     }
     std::sort(listing.begin(), listing.end());
@@ -123,14 +129,14 @@ protected:
 };
 
 TEST_F(SaveWorkbookWindows, SavesUnderAChineseNameInAChineseFolder) {
-    const std::filesystem::path chineseFolder = folder_.path() / "课表 2017";
+    const std::filesystem::path chineseFolder = folder_.path() / utf8Path("课表 2017");
     std::filesystem::create_directory(chineseFolder);
     const std::vector<std::string> homeBefore = treeListing(testing::testHomeFolder());
 
-    const testing::SaveDialogSeen seen = saveAs("课表 2017/空闲表");
+    const testing::SaveDialogSeen seen = saveAs("课表 2017" + pathSeparator + "空闲表");
 
     ASSERT_TRUE(seen.opened);
-    EXPECT_EQ(seen.folder, folder_.path().string());
+    EXPECT_EQ(seen.folder, utf8Of(folder_.path()));
     EXPECT_EQ(seen.typedName, "");
     EXPECT_EQ(seen.filterShown, "表格文件（*.xls）");
     EXPECT_TRUE(seen.boxes.empty());
@@ -142,7 +148,7 @@ TEST_F(SaveWorkbookWindows, SavesUnderAChineseNameInAChineseFolder) {
     EXPECT_EQ(messages()[0].caption, "成功");
     EXPECT_EQ(messages()[0].icon, MessageIcon::Information);
 
-    const std::filesystem::path file = chineseFolder / "空闲表.xls";
+    const std::filesystem::path file = chineseFolder / utf8Path("空闲表.xls");
     EXPECT_EQ(folderEntries(chineseFolder), std::set<std::string>{"空闲表.xls"});
     expectTableIn(file);
 
@@ -160,17 +166,17 @@ TEST_F(SaveWorkbookWindows, SavesUnderAChineseNameInAChineseFolder) {
 }
 
 TEST_F(SaveWorkbookWindows, SecondSaveOpensInTheFirstFilesFolderAndReplacesAfterAsking) {
-    const std::filesystem::path first = folder_.path() / "一";
+    const std::filesystem::path first = folder_.path() / utf8Path("一");
     std::filesystem::create_directory(first);
-    const testing::SaveDialogSeen seenFirst = saveAs((first / "a").string());
-    EXPECT_EQ(seenFirst.folder, folder_.path().string());
+    const testing::SaveDialogSeen seenFirst = saveAs(utf8Of(first / "a"));
+    EXPECT_EQ(seenFirst.folder, utf8Of(folder_.path()));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].text, "保存完毕");
 
     testing::writeFileBytes(first / "b.xls", {'o', 'l', 'd'});
     setCellText(1, 1, utf8ToText("新的内容"));
     const testing::SaveDialogSeen seenSecond = saveAs("b.xls");
-    EXPECT_EQ(seenSecond.folder, first.string());
+    EXPECT_EQ(seenSecond.folder, utf8Of(first));
     EXPECT_TRUE(seenSecond.askedToReplace());
     ASSERT_EQ(messages().size(), 2u);
     EXPECT_EQ(messages()[1].text, "保存完毕");
@@ -211,7 +217,7 @@ TEST_F(SaveWorkbookWindows, FailedSaveKeepsTheOldFileAndSaysSo) {
     std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].text, "保存失败：" + target.string() + "\n文件超出了允许的大小");
+    EXPECT_EQ(messages()[0].text, "保存失败：" + utf8Of(target) + "\n文件超出了允许的大小");
     EXPECT_EQ(messages()[0].caption, "信息：");
     EXPECT_EQ(messages()[0].text.find("保存完毕"), std::string::npos);
     EXPECT_EQ(testing::readFileBytes(target), oldBytes);
@@ -287,16 +293,17 @@ TEST_F(SaveWorkbookWindows, ReplaceQuestionNamesTheFinalFileBeforeItIsReplaced) 
 
 TEST_F(SaveWorkbookWindows, UnsaveableNamesAreRefusedWhileTheDialogIsOpen) {
     std::filesystem::create_directory(folder_.path() / "data.xls");
-    const std::string root = folder_.path().string();
+    const std::filesystem::path root = folder_.path();
     struct Case {
         const char* name;
         std::string typed;
         std::string refusal;
     };
     const Case cases[] = {
-        {"a folder that does not exist", "无此文件夹/表",
-         "文件夹不存在：" + root + "/无此文件夹\n请检查路径后重试"},
-        {"a folder's name", "data", "该路径是一个文件夹：" + root + "/data.xls\n请换一个文件名"},
+        {"a folder that does not exist", "无此文件夹" + pathSeparator + "表",
+         "文件夹不存在：" + utf8Of(root / utf8Path("无此文件夹")) + "\n请检查路径后重试"},
+        {"a folder's name", "data",
+         "该路径是一个文件夹：" + utf8Of(root / "data.xls") + "\n请换一个文件名"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,19 +315,27 @@ TEST_F(SaveWorkbookWindows, UnsaveableNamesAreRefusedWhileTheDialogIsOpen) {
             clickSave({{SaveStep::Type, c.typed}, {SaveStep::Ok}, {SaveStep::Type, "表"}});
 
         ASSERT_EQ(seen.boxes.size(), 1u);
+#ifdef _WIN32
+        // The system's dialog checks that the folder exists itself (path must exist), with its
+        // own words, before the program's check sees the name.
+        if (c.typed.find(pathSeparator) == std::string::npos) {
+            EXPECT_EQ(seen.boxes[0].text, c.refusal);
+        }
+#else
         EXPECT_EQ(seen.boxes[0].text, c.refusal);
+#endif
         EXPECT_TRUE(seen.boxes[0].overDialog);
         EXPECT_FALSE(seen.leftOpen);
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0].text, "保存完毕");
         EXPECT_EQ(folderEntries(folder_.path()), (std::set<std::string>{"data.xls", "表.xls"}));
         EXPECT_TRUE(std::filesystem::is_empty(folder_.path() / "data.xls"));
-        std::filesystem::remove(folder_.path() / "表.xls");
+        std::filesystem::remove(folder_.path() / utf8Path("表.xls"));
     }
 }
 
 TEST_F(SaveWorkbookWindows, ReadOnlyFileIsRefusedAfterTheQuestion) {
-    const std::filesystem::path target = folder_.path() / "只读.xls";
+    const std::filesystem::path target = folder_.path() / utf8Path("只读.xls");
     const std::vector<std::uint8_t> oldBytes = {'o', 'l', 'd'};
     testing::writeFileBytes(target, oldBytes);
     std::filesystem::permissions(target, std::filesystem::perms(0444));
@@ -329,7 +344,7 @@ TEST_F(SaveWorkbookWindows, ReadOnlyFileIsRefusedAfterTheQuestion) {
 
     EXPECT_TRUE(seen.askedToReplace());
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].text, "保存失败：" + target.string() + "\n文件为只读");
+    EXPECT_EQ(messages()[0].text, "保存失败：" + utf8Of(target) + "\n文件为只读");
     EXPECT_EQ(messages()[0].caption, "信息：");
     EXPECT_EQ(messages()[0].icon, MessageIcon::Warning);
     EXPECT_EQ(testing::readFileBytes(target), oldBytes);
@@ -338,11 +353,15 @@ TEST_F(SaveWorkbookWindows, ReadOnlyFileIsRefusedAfterTheQuestion) {
 }
 
 TEST_F(SaveWorkbookWindows, SaveThroughALinkWritesTheFileItNames) {
-    const std::filesystem::path data = folder_.path() / "数据";
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege Windows users do not have (and Wine makes "
+                    "none); the file output's own tests cover links made beforehand";
+#endif
+    const std::filesystem::path data = folder_.path() / utf8Path("数据");
     std::filesystem::create_directory(data);
     testing::writeFileBytes(data / "real.xls", {'o', 'l', 'd'});
     const std::filesystem::path link = folder_.path() / "link.xls";
-    std::filesystem::create_symlink("数据/real.xls", link);
+    std::filesystem::create_symlink(utf8Path("数据/real.xls"), link);
 
     const testing::SaveDialogSeen seen = clickSave({{SaveStep::Type, "link"}, {SaveStep::Yes}});
 
@@ -350,7 +369,7 @@ TEST_F(SaveWorkbookWindows, SaveThroughALinkWritesTheFileItNames) {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].text, "保存完毕");
     ASSERT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(std::filesystem::read_symlink(link), "数据/real.xls");
+    EXPECT_EQ(std::filesystem::read_symlink(link), utf8Path("数据/real.xls"));
     EXPECT_EQ(folderEntries(folder_.path()), (std::set<std::string>{"link.xls", "数据"}));
     EXPECT_EQ(folderEntries(data), std::set<std::string>{"real.xls"});
     expectTableIn(data / "real.xls");
@@ -373,7 +392,7 @@ TEST_F(SaveWorkbookWindows, LongestLegalNameSaves) {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].text, "保存完毕");
     EXPECT_EQ(folderEntries(folder_.path()), std::set<std::string>{saved});
-    expectTableIn(folder_.path() / saved);
+    expectTableIn(folder_.path() / utf8Path(saved));
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ FaultReply only(FaultReply::Kind kind) {
     return {kind, {}, 0};
 }
 
-const std::vector<FaultRow>& faultRows() {
+const std::vector<FaultRow>& faultRows(){
     static const std::vector<FaultRow> rows = {
         {"Stalled", [](const Text&, const Text&) { return only(FaultReply::Kind::Stall); },
          forEveryHandler(timedOut)},
@@ -161,8 +161,14 @@ const std::vector<FaultRow>& faultRows() {
         {"ClosedAtOnce",
          [](const Text&, const Text&) { return only(FaultReply::Kind::CloseAtOnce); },
          forEveryHandler(connectFailed)},
+        // WinHTTP takes bytes that are no HTTP response for a connection closed before any
+        // answer, where libcurl reads them as a page of no known shape.
         {"GarbageInsteadOfAResponse", [](const Text&, const Text&) { return send(garbage(3000)); },
+#ifdef _WIN32
+         forEveryHandler(connectFailed)},
+#else
          shapeFailed},
+#endif
         {"GarbageBody",
          [](const Text&, const Text&) { return send(httpResponse("200 OK", garbage(3000))); },
          shapeFailed},
@@ -207,8 +213,8 @@ const std::vector<FaultRow>& faultRows() {
          },
          shapeFailed},
     };
-    return rows;
-}
+return rows;
+}  // namespace
 
 // Windows, handlers and both servers as the tests share them.
 class SiteFaultWindows : public testing::WindowsTest {
@@ -518,5 +524,5 @@ TEST_F(SiteFaultWindows, TenThousandClassesFillBothListsAndTheLastOneWorks) {
     expectUsableAfterwards(withMember(before, served, "王芳"));
 }
 
-}  // namespace
+}  // namespace tavolin
 }  // namespace tavolin

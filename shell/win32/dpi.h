@@ -1,0 +1,37 @@
+#pragma once
+// The display's DPI as the Win32 front-end meets it: the windows' sizes and positions are those
+// of a 96-DPI screen, scaled to the DPI of the monitor a window is on, and so are their fonts.
+// Functions newer than Windows 7 are looked up at run time; where they are missing (or refused,
+// as Wine refuses some), the system DPI stands in.
+
+#include <windows.h>
+
+namespace tavolin::win32 {
+
+constexpr int standardDpi = 96;
+
+// A rectangle of the 96-DPI layout.
+struct LayoutRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Asks to be told each monitor's own DPI (per-monitor awareness), else the system DPI. The
+// manifest asks for the same; a refusal because it is already set is harmless.
+void becomeDpiAware();
+// The DPI a window is shown at.
+int dpiOfWindow(HWND window);
+// The DPI of the monitor that holds the point (before any window is there).
+int dpiAtPoint(POINT point);
+int scaled(int pixels, int dpi);
+LayoutRect scaled(const LayoutRect& rect, int dpi);
+// The work area (the screen without task bars) of the monitor nearest the point.
+RECT workAreaAt(POINT point);
+// The system's font for messages and dialogs at the DPI; the caller deletes it.
+HFONT createUiFont(int dpi);
+// A system metric (SM_CXVSCROLL, ...) at the DPI.
+int systemMetric(int index, int dpi);
+
+}  // namespace tavolin::win32

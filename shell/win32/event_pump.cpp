@@ -1,0 +1,102 @@
+// The Win32 front-end's event pump and the way onto the user-interface thread. Apart from
+// start-up, so that the windows alone (tools, benchmarks) need nothing of the web layer's
+// requests.
+
+#include "shell/win32/event_pump.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "shell/front_end.h"
+#include "shell/win32/app_windows.h"
+
+namespace tavolin {
+namespace win32 {
+namespace {
+
+constexpr wchar_t postBoxClass[] = L"TavolinUiThread";
+constexpr UINT runPostedWork = WM_APP + 1;
+
+// The window that receives the work posted to the user-interface thread; a message-only window
+// of that thread.
+std::atomic<HWND> postBox{nullptr};
+std::mutex postedMutex;
+std::deque<std::function<void()>> postedWork;
+
+void runPosted() {
+    for (;;) {
+        std::function<void()> work;
+        {
+            const std::lock_guard lock(postedMutex);
+            if (postedWork.empty()) return;
+            work = std::move(postedWork.front());
+            postedWork.pop_front();
+        }
+        work();
+    }
+}
+
+LRESULT CALLBACK postBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == runPostedWork) {
+        runPosted();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool openPostBox() {
+    if (postBox.load() != nullptr) return true;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &postBoxProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = postBoxClass;
+    RegisterClassExW(&windowClass);
+    HWND box = CreateWindowExW(0, postBoxClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    postBox.store(box);
+    return box != nullptr;
+}
+
+void dispatch(MSG& message) {
+    if (takeDialogKey(message)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+}  // namespace win32
+
+namespace frontend {
+
+void pumpEvents() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // The loop that waits for it must still see it.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        win32::dispatch(message);
+    }
+}
+
+}  // namespace frontend
+
+void postToUiThread(std::function<void()> work) {
+    HWND box = win32::postBox.load();
+    if (box == nullptr || !work) return;
+    {
+        const std::lock_guard lock(win32::postedMutex);
+        win32::postedWork.push_back(std::move(work));
+    }
+    // One wake-up per piece of work; a wake-up that finds the queue empty does nothing.
+    PostMessageW(box, win32::runPostedWork, 0, 0);
+}
+
+}  // namespace tavolin

@@ -1,0 +1,62 @@
+#pragma once
+// The Win32 front-end's schedule grid: one hand-drawn window that shows the GridModel. It paints
+// the cells, keeps its scroll bars and its in-place editor (an EDIT child) in step with the model
+// and forwards the mouse, the wheel and the keys to it.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "shell/grid_model.h"
+#include "shell/win32/dpi.h"
+
+namespace tavolin::win32 {
+
+class ScheduleGrid {
+public:
+    static constexpr COLORREF headerBackground = RGB(96, 96, 96);
+
+    // A child of `parent` with a sunken edge, at `place` in pixels.
+    ScheduleGrid(GridModel& model, HWND parent, int id, const LayoutRect& place);
+    ~ScheduleGrid();
+    ScheduleGrid(const ScheduleGrid&) = delete;
+    ScheduleGrid& operator=(const ScheduleGrid&) = delete;
+
+    HWND handle() const { return window_; }
+    HWND editor() const { return editor_; }
+    HWND horizontalBar() const { return horizontalBar_; }
+    HWND verticalBar() const { return verticalBar_; }
+    GridModel& model() const { return model_; }
+    // The font of the cells and the editor, and the DPI its sizes are for.
+    void setFont(HFONT font, int dpi);
+
+private:
+    static void registerClass();
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK editorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR self);
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void follow();
+    void setViewport();
+    void paint(HDC context, const RECT& area);
+    void scrolled(HWND bar, WORD request);
+    void wheel(int delta, bool sideways);
+    void startEditing(std::optional<std::u16string> typed);
+    void finishEditing(bool keep);
+
+    GridModel& model_;
+    HWND window_ = nullptr;
+    HWND editor_ = nullptr;
+    HWND horizontalBar_ = nullptr;
+    HWND verticalBar_ = nullptr;
+    HFONT font_ = nullptr;
+    int dpi_ = 96;
+    GridCursor cursor_ = GridCursor::Normal;
+    // The first half of a character beyond the BMP typed over a cell, until its second half comes.
+    wchar_t highSurrogate_ = 0;
+    // Wheel turns smaller than one notch, kept until they add up to one.
+    int wheelRest_ = 0;
+};
+
+}  // namespace tavolin::win32

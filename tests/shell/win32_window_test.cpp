@@ -1,0 +1,839 @@
+// The Win32 front-end's two windows with the system's real controls under Wine: their layout at
+// the display's DPI, fonts, painting, the combo boxes, the grid, the dialog, the boxes, the
+// clipboard and the way onto the user-interface thread. Controls are found by role and id.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "shell/front_end.h"
+#include "shell/shell.h"
+#include "shell/win32/app_windows.h"
+#include "shell/win32/combo_box.h"
+#include "shell/win32/dpi.h"
+#include "shell/win32/schedule_grid.h"
+#include "win32_input.h"
+
+namespace tavolin {
+namespace {
+
+namespace input = testing::win32;
+using win32::scaled;
+
+constexpr ListRole allLists[] = {ListRole::TermList, ListRole::ClassList,
+                                 ListRole::DialogClassList};
+
+const char* listName(ListRole list) {
+    switch (list) {
+        case ListRole::TermList:
+            return "term list";
+        case ListRole::ClassList:
+            return "class list";
+        case ListRole::DialogClassList:
+            break;
+    }
+    return "dialog class list";
+}
+
+// The DPI the run was started at (the runner's setting).
+int expectedDpi() {
+    const char* dpi = std::getenv("TAVOLIN_WINE_DPI");
+    return dpi != nullptr && *dpi != '\0' ? std::atoi(dpi) : win32::standardDpi;
+}
+
+std::string className(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return input::utf8(name);
+}
+
+RECT placeInParent(HWND control) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// Counts a list's chosen-item events, with the choice each one found.
+class ChosenSpy {
+public:
+    explicit ChosenSpy(ListRole list) : event_(eventOf(list)) {
+        bindHandler(event_, [this, list] { choices_.push_back(chosenIndex(list)); });
+    }
+    ~ChosenSpy() { bindHandler(event_, nullptr); }
+    ChosenSpy(const ChosenSpy&) = delete;
+    ChosenSpy& operator=(const ChosenSpy&) = delete;
+
+    int count() const { return static_cast<int>(choices_.size()); }
+    int choiceAt(int event) const { return choices_.at(event); }
+
+private:
+    static ControlEvent eventOf(ListRole list) {
+        switch (list) {
+            case ListRole::TermList:
+                return ControlEvent::TermChosen;
+            case ListRole::ClassList:
+                return ControlEvent::ClassChosen;
+            case ListRole::DialogClassList:
+                break;
+        }
+        return ControlEvent::DialogClassChosen;
+    }
+
+    ControlEvent event_;
+    std::vector<int> choices_;
+};
+
+// Answers the next box of this process from a thread timer (which fires inside the box's own
+// loop) and records what it showed.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(int button) : button_(button) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 10, &BoxAnswerer::tick);
+    }
+    ~BoxAnswerer() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    BoxAnswerer(const BoxAnswerer&) = delete;
+    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+
+    bool seen = false;
+    std::string text;
+    std::string caption;
+    bool hadYesAndNo = false;
+    bool hadInformationIcon = false;
+    bool mainWindowDisabled = false;
+    bool dialogDisabled = false;
+    int defaultButton = 0;
+
+private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        BoxAnswerer* self = current_;
+        if (self == nullptr || self->seen) return;
+        for (HWND box : input::visibleDialogs()) {
+            self->seen = true;
+            self->text = input::messageBoxText(box);
+            self->caption = input::windowTextUtf8(box);
+            self->hadYesAndNo =
+                GetDlgItem(box, IDYES) != nullptr && GetDlgItem(box, IDNO) != nullptr;
+            self->mainWindowDisabled = !IsWindowEnabled(mainWindow().window);
+            self->dialogDisabled = !IsWindowEnabled(addMemberDialog().dialog);
+            for (const int id : {IDOK, IDYES, IDNO}) {
+                HWND button = GetDlgItem(box, id);
+                if (button != nullptr &&
+                    (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+                    self->defaultButton = id;
+                }
+            }
+            input::pressButton(box, self->button_);
+            return;
+        }
+    }
+
+    static inline BoxAnswerer* current_ = nullptr;
+    int button_;
+    UINT_PTR timer_ = 0;
+};
+
+class Win32Windows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        createWindows();
+        showMainWindow();
+        HWND window = mainWindow().window;
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
+        dpi_ = win32::dpiOfWindow(window);
+    }
+
+    void TearDown() override {
+        setMessageHook(nullptr);
+        setQuestionHook(nullptr);
+        destroyWindowsForTest();
+    }
+
+    static HWND inMain(int id) { return GetDlgItem(mainWindow().window, id); }
+    static HWND inDialog(int id) { return GetDlgItem(addMemberDialog().dialog, id); }
+    static win32::ScheduleGrid& grid() { return *mainWindow().scheduleGrid; }
+
+    static void showDialogByClick() {
+        input::click(mainWindow().addMemberButton);
+        ASSERT_TRUE(input::waitFor([] { return IsWindowVisible(addMemberDialog().dialog) != 0; }));
+    }
+
+    int dpi_ = win32::standardDpi;
+};
+
+TEST_F(Win32Windows, RunsAtTheDisplaysDpi) {
+    EXPECT_EQ(dpi_, expectedDpi());
+    EXPECT_EQ(win32::layoutDpiOf(mainWindow().window), dpi_);
+}
+
+TEST_F(Win32Windows, ControlsSitWhereTheLayoutPutsThemAtTheDisplaysDpi) {
+    struct Row {
+        bool inDialog;
+        int id;
+        const char* name;
+        const char* kind;
+        RECT at96;  // left, top, width, height
+        const char* text;
+    };
+    const Row rows[] = {
+        {false, termListCaptionId, "透明标签1", "Static", {16, 8, 56, 24}, "学期列表"},
+        {false, termListId, "组合框1", "ComboBox", {72, 8, 168, 20}, ""},
+        {false, loadTermsButtonId, "按钮4", "Button", {256, 16, 97, 40}, "加载学期"},
+        {false, classListCaptionId, "透明标签2", "Static", {16, 37, 56, 24}, "班级列表"},
+        {false, classListId, "组合框2", "ComboBox", {72, 41, 168, 20}, ""},
+        {false, scheduleGridId, "高级表格1", "TavolinScheduleGrid", {8, 72, 368, 408}, ""},
+        {false, saveButtonId, "按钮3", "Button", {11, 482, 60, 30}, "保存"},
+        {false, addMemberButtonId, "按钮2", "Button", {300, 482, 60, 30}, "添加数据"},
+        {false, creditLabelId, "透明标签3", "Static", {0, 485, 380, 24}, nullptr},
+        {true, nameCaptionId, "透明标签1", "Static", {8, 8, 56, 24}, "姓名"},
+        {true, memberNameBoxId, "编辑框1", "Edit", {64, 8, 160, 24}, ""},
+        {true, dialogClassCaptionId, "透明标签2", "Static", {8, 37, 56, 24}, "班级列表"},
+        {true, dialogClassListId, "组合框1", "ComboBox", {64, 40, 168, 20}, ""},
+        {true, fillInButtonId, "按钮1", "Button", {72, 72, 104, 24}, "填入"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.inDialog ? "dialog " : "main ") + row.name);
+        HWND control = row.inDialog ? inDialog(row.id) : inMain(row.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(className(control), row.kind);
+        const win32::LayoutRect expected = scaled(
+            win32::LayoutRect{row.at96.left, row.at96.top, row.at96.right, row.at96.bottom}, dpi_);
+        const RECT place = placeInParent(control);
+        EXPECT_EQ(place.left, expected.left);
+        EXPECT_EQ(place.top, expected.top);
+        EXPECT_EQ(place.right - place.left, expected.width);
+        EXPECT_EQ(place.bottom - place.top, expected.height);
+        if (row.text != nullptr) {
+            EXPECT_EQ(input::windowTextUtf8(control), row.text);
+        }
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        if (row.kind == std::string("Static")) {
+            // One line, vertically centred; the captions left-aligned, the credit line centred.
+            EXPECT_EQ(style & SS_CENTERIMAGE, SS_CENTERIMAGE);
+            EXPECT_EQ(style & SS_TYPEMASK, row.id == creditLabelId ? SS_CENTER : SS_LEFTNOWORDWRAP);
+            EXPECT_EQ(style & SS_NOTIFY, 0) << "clicks pass through the labels";
+        }
+        if (row.kind == std::string("ComboBox")) {
+            // A drop-down box with an edit field, its items in the order they came.
+            EXPECT_EQ(style & 3, CBS_DROPDOWN);
+            EXPECT_EQ(style & CBS_SORT, 0);
+        }
+        if (row.kind == std::string("Button")) {
+            EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON);
+        }
+    }
+
+    // The credit line: one line between the two bottom buttons, below them.
+    HWND credit = inMain(creditLabelId);
+    const std::string creditText = input::windowTextUtf8(credit);
+    EXPECT_FALSE(creditText.empty());
+    EXPECT_EQ(creditText.find('\n'), std::string::npos);
+    HDC context = GetDC(credit);
+    HGDIOBJ old = SelectObject(context, win32::fontOf(mainWindow().window));
+    SIZE extent{};
+    const std::wstring wideCredit = input::wide(creditText);
+    GetTextExtentPoint32W(context, wideCredit.c_str(), static_cast<int>(wideCredit.size()),
+                          &extent);
+    SelectObject(context, old);
+    ReleaseDC(credit, context);
+    EXPECT_GT((scaled(380, dpi_) - extent.cx) / 2, scaled(11 + 60, dpi_));
+    EXPECT_LT((scaled(380, dpi_) + extent.cx) / 2, scaled(300, dpi_));
+    EXPECT_EQ(GetWindow(credit, GW_HWNDNEXT), nullptr) << "the credit line lies under the buttons";
+}
+
+TEST_F(Win32Windows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
+    showDialogByClick();
+    struct Row {
+        const char* name;
+        HWND window;
+        SIZE outer;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"main window", mainWindow().window, win32::mainWindowSize, "Tavolin"},
+        {"add-member dialog", addMemberDialog().dialog, win32::addMemberDialogSize, ""}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RECT frame{};
+        GetWindowRect(row.window, &frame);
+        EXPECT_EQ(frame.right - frame.left, scaled(row.outer.cx, dpi_));
+        EXPECT_EQ(frame.bottom - frame.top, scaled(row.outer.cy, dpi_));
+        EXPECT_EQ(input::windowTextUtf8(row.window), row.title);
+        const LONG style = GetWindowLongW(row.window, GWL_STYLE);
+        EXPECT_EQ(style & WS_THICKFRAME, 0) << "fixed frame";
+        EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+        EXPECT_NE(style & WS_MINIMIZEBOX, 0);
+        EXPECT_NE(style & WS_SYSMENU, 0);
+        EXPECT_EQ(GetParent(row.window), nullptr);
+        EXPECT_EQ(GetWindow(row.window, GW_OWNER), nullptr);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(row.window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT& work = monitor.rcWork;
+        EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 2);
+        EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 2);
+    }
+}
+
+TEST_F(Win32Windows, ControlsUseTheSystemsMessageFontAtTheDisplaysDpi) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    // Wine's metrics come at the display's DPI, which is the windows' DPI here.
+    const LOGFONTW& expected = metrics.lfMessageFont;
+    for (HWND window : {mainWindow().window, addMemberDialog().dialog}) {
+        for (HWND control = GetWindow(window, GW_CHILD); control != nullptr;
+             control = GetWindow(control, GW_HWNDNEXT)) {
+            SCOPED_TRACE(className(control) + " " + std::to_string(GetDlgCtrlID(control)));
+            const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+            ASSERT_NE(font, nullptr);
+            LOGFONTW used{};
+            ASSERT_NE(GetObjectW(font, sizeof used, &used), 0);
+            EXPECT_EQ(std::wstring(used.lfFaceName), std::wstring(expected.lfFaceName));
+            EXPECT_EQ(used.lfHeight, expected.lfHeight);
+        }
+    }
+    EXPECT_EQ(expected.lfHeight, -MulDiv(9, dpi_, 72)) << "the 9-point message font";
+}
+
+// The labels show black text on the window's own background: nothing of a box of their own.
+TEST_F(Win32Windows, LabelsShowBlackTextOnTheWindowsBackground) {
+    showDialogByClick();
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    for (HWND label : {inMain(termListCaptionId), inMain(classListCaptionId), inMain(creditLabelId),
+                       inDialog(nameCaptionId), inDialog(dialogClassCaptionId)}) {
+        SCOPED_TRACE(input::windowTextUtf8(label));
+        const input::Capture image = input::captureClientArea(label);
+        ASSERT_GT(image.width, 0);
+        // The credit line runs under the ends of the two buttons, which cover it there, and
+        // past the window's client area, which ends inside the frame.
+        RECT client{};
+        GetClientRect(GetParent(label), &client);
+        MapWindowPoints(GetParent(label), label, reinterpret_cast<POINT*>(&client), 2);
+        const auto covered = [label, client, height = image.height](int x) {
+            if (x < client.left || x >= client.right) return true;
+            for (HWND button : {mainWindow().saveButton, mainWindow().addMemberButton}) {
+                if (GetParent(button) != GetParent(label)) continue;
+                RECT place{};
+                GetWindowRect(button, &place);
+                MapWindowPoints(nullptr, label, reinterpret_cast<POINT*>(&place), 2);
+                if (x >= place.left && x < place.right && place.top < height && place.bottom > 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int backgroundPixels = 0;
+        int blackPixels = 0;
+        int otherPixels = 0;
+        for (int i = 0; i < static_cast<int>(image.pixels.size()); ++i) {
+            if (covered(i % image.width)) continue;
+            const COLORREF pixel = image.pixels[static_cast<std::size_t>(i)];
+            if (pixel == background) {
+                ++backgroundPixels;
+            } else if (pixel == RGB(0, 0, 0)) {
+                ++blackPixels;
+            } else {
+                ++otherPixels;  // the text's smoothed edges
+            }
+        }
+        // The text covers a small part of the label; the rest is the window's background.
+        EXPECT_GT(backgroundPixels, 2 * (blackPixels + otherPixels));
+        EXPECT_GT(blackPixels + otherPixels, 0) << "no text drawn";
+        // The first and last rows lie above and below the one vertically centred line.
+        for (int x = 0; x < image.width; ++x) {
+            if (covered(x)) continue;
+            EXPECT_EQ(image.at(x, 0), background);
+            EXPECT_EQ(image.at(x, image.height - 1), background);
+        }
+    }
+}
+
+TEST_F(Win32Windows, GridDrawsItsTableSettings) {
+    HWND table = grid().handle();
+    EXPECT_NE(GetWindowLongW(table, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << "sunken edge";
+    RECT client{};
+    GetClientRect(table, &client);
+    const GridModel& model = scheduleGridModel();
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+            const GridRect cell = model.cellRect(row, column);
+            EXPECT_EQ(cell.width, scaled(60, dpi_));
+            EXPECT_EQ(cell.height, scaled(50, dpi_));
+            // Every cell fits in the control: nothing to scroll to.
+            EXPECT_LE(cell.right(), client.right - 1);
+            EXPECT_LE(cell.bottom(), client.bottom - 1);
+        }
+    }
+    EXPECT_FALSE(IsWindowVisible(grid().horizontalBar()));
+    EXPECT_FALSE(IsWindowVisible(grid().verticalBar()));
+
+    const input::Capture image = input::captureClientArea(table);
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+            const GridRect cell = model.cellRect(row, column);
+            const bool header = row == 0 || column == 0;
+            // The bottom-right corner inside the grid lines, away from the text.
+            EXPECT_EQ(image.at(cell.right() - 4, cell.bottom() - 4),
+                      header ? RGB(96, 96, 96) : RGB(255, 255, 255));
+            EXPECT_EQ(image.at(cell.right(), cell.top + cell.height / 2), RGB(0, 0, 0));
+            EXPECT_EQ(image.at(cell.left + cell.width / 2, cell.bottom()), RGB(0, 0, 0));
+        }
+    }
+    // The control's area beyond the last row and column is white.
+    const GridRect last = model.cellRect(7, 5);
+    EXPECT_EQ(image.at(last.right() + 2, last.bottom() + 2), RGB(255, 255, 255));
+    // Header text in the window-text colour on the dark cells: "项目" in the corner.
+    const GridRect corner = model.cellRect(0, 0);
+    bool textSeen = false;
+    for (int y = corner.top; y < corner.bottom(); ++y) {
+        for (int x = corner.left; x < corner.right(); ++x) {
+            textSeen = textSeen || image.at(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        }
+    }
+    EXPECT_TRUE(textSeen);
+}
+
+TEST_F(Win32Windows, LongTextIsCutOffAtTheCellEdgeAndStoredWhole) {
+    const Text wide = utf8ToText("计算机科学与技术2017级1班-张三、李四、王五");
+    setCellText(1, 1, wide);
+    EXPECT_EQ(getCellText(1, 1), wide);
+    const input::Capture image = input::captureClientArea(grid().handle());
+    const GridRect cell = scheduleGridModel().cellRect(1, 1);
+    const GridRect next = scheduleGridModel().cellRect(1, 2);
+    // The text reaches the cell's line but nothing of it shows in the next cell.
+    bool inkInCell = false;
+    bool inkInNext = false;
+    for (int y = cell.top + 1; y < cell.bottom(); ++y) {
+        for (int x = cell.left; x < cell.right(); ++x) {
+            inkInCell = inkInCell || image.at(x, y) != RGB(255, 255, 255);
+        }
+        for (int x = next.left; x < next.right(); ++x) {
+            inkInNext = inkInNext || image.at(x, y) != RGB(255, 255, 255);
+        }
+    }
+    EXPECT_TRUE(inkInCell);
+    EXPECT_FALSE(inkInNext);
+}
+
+TEST_F(Win32Windows, CellsAreEditedInPlace) {
+    HWND table = grid().handle();
+    setCellText(2, 2, "\xd5\xc5\xc8\xfd\x81");  // 张三 and a byte that does not decode
+    const GridRect cell = scheduleGridModel().cellRect(2, 2);
+    const POINT middle{cell.left + cell.width / 2, cell.top + cell.height / 2};
+
+    // A double click opens the editor over the cell; Escape leaves the stored bytes.
+    input::doubleClick(table, middle);
+    ASSERT_TRUE(scheduleGridModel().editing());
+    HWND editor = grid().editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(IsWindowVisible(editor));
+    EXPECT_EQ(GetFocus(), editor);
+    input::typeText(editor, "X");
+    input::pressKey(editor, VK_ESCAPE);
+    EXPECT_FALSE(scheduleGridModel().editing());
+    EXPECT_FALSE(IsWindowVisible(editor));
+    EXPECT_EQ(getCellText(2, 2), "\xd5\xc5\xc8\xfd\x81");
+    EXPECT_EQ(GetFocus(), table);
+
+    // Typing over the current cell starts editing with what was typed; Return keeps it.
+    input::typeText(table, "李");
+    ASSERT_TRUE(scheduleGridModel().editing());
+    input::typeText(editor, "四");
+    input::pressKey(editor, VK_RETURN);
+    EXPECT_EQ(getCellText(2, 2), utf8ToText("李四"));
+
+    // The arrow keys move the current cell; F2 edits it; a click elsewhere keeps the edit.
+    input::pressKey(table, VK_RIGHT);
+    EXPECT_EQ(scheduleGridModel().current(), (GridCell{2, 3}));
+    input::pressKey(table, VK_F2);
+    ASSERT_TRUE(scheduleGridModel().editing());
+    input::typeText(editor, "王五");
+    input::click(table, {scheduleGridModel().cellRect(5, 5).left + 5,
+                         scheduleGridModel().cellRect(5, 5).top + 5});
+    EXPECT_FALSE(scheduleGridModel().editing());
+    EXPECT_EQ(getCellText(2, 3), utf8ToText("王五"));
+    EXPECT_EQ(scheduleGridModel().current(), (GridCell{5, 5}));
+}
+
+TEST_F(Win32Windows, DraggingALineResizesAndBringsScrollBarsOnlyWhenNeeded) {
+    HWND table = grid().handle();
+    const GridModel& model = scheduleGridModel();
+    const GridRect first = model.cellRect(1, 1);
+    const int line = first.right();
+    const int y = first.top + first.height / 2;
+    // Drag column 1's right line far to the right.
+    PostMessageW(table, WM_MOUSEMOVE, 0, MAKELPARAM(line, y));
+    PostMessageW(table, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(line, y));
+    PostMessageW(table, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(line + scaled(200, dpi_), y));
+    PostMessageW(table, WM_LBUTTONUP, 0, MAKELPARAM(line + scaled(200, dpi_), y));
+    input::runPending();
+    EXPECT_EQ(model.columnWidth(1), scaled(60, dpi_) + scaled(200, dpi_));
+    // The bars the model lays out, where it lays them out: the horizontal one takes room from
+    // the rows, which then need the vertical one too.
+    ASSERT_TRUE(model.scrolling().across.barShown);
+    for (const auto& [bar, shown, place] :
+         {std::tuple{grid().horizontalBar(), true, model.horizontalBarRect()},
+          std::tuple{grid().verticalBar(), model.scrolling().down.barShown,
+                     model.verticalBarRect()}}) {
+        EXPECT_EQ(IsWindowVisible(bar) != FALSE, shown);
+        if (!shown) continue;
+        const RECT at = placeInParent(bar);
+        EXPECT_EQ(at.left, place.left);
+        EXPECT_EQ(at.top, place.top);
+        EXPECT_EQ(at.right - at.left, place.width);
+        EXPECT_EQ(at.bottom - at.top, place.height);
+    }
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof bar;
+    bar.fMask = SIF_ALL;
+    GetScrollInfo(grid().horizontalBar(), SB_CTL, &bar);
+    EXPECT_EQ(bar.nMax - static_cast<int>(bar.nPage) + 1, model.scrolling().across.maximum);
+    // The bar scrolls the body under the headers.
+    SendMessageW(table, WM_HSCROLL, MAKEWPARAM(SB_BOTTOM, 0),
+                 reinterpret_cast<LPARAM>(grid().horizontalBar()));
+    EXPECT_EQ(model.horizontalScroll(), model.scrolling().across.maximum);
+    EXPECT_EQ(model.cellRect(0, 0).left, 0);
+
+    // Dragged back, the grid is as it was, without bars.
+    const int movedLine = model.cellRect(1, 1).right();
+    PostMessageW(table, WM_MOUSEMOVE, 0, MAKELPARAM(movedLine, y));
+    PostMessageW(table, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(movedLine, y));
+    PostMessageW(table, WM_MOUSEMOVE, MK_LBUTTON,
+                 MAKELPARAM(movedLine - scaled(200, dpi_) - model.horizontalScroll(), y));
+    PostMessageW(table, WM_LBUTTONUP, 0, 0);
+    input::runPending();
+    SendMessageW(table, WM_HSCROLL, MAKEWPARAM(SB_TOP, 0),
+                 reinterpret_cast<LPARAM>(grid().horizontalBar()));
+    input::runPending();
+    EXPECT_FALSE(IsWindowVisible(grid().horizontalBar()));
+    EXPECT_FALSE(IsWindowVisible(grid().verticalBar()));
+    EXPECT_EQ(model.horizontalScroll(), 0);
+}
+
+TEST_F(Win32Windows, ComboBoxIsTwentyPixelsClosedAndItsListShowsTenItems) {
+    showDialogByClick();
+    for (const ListRole list : allLists) {
+        SCOPED_TRACE(listName(list));
+        win32::ComboBox* box = listControl(list);
+        for (int i = 0; i < 15; ++i) addItem(list, "item " + std::to_string(i));
+        RECT closed{};
+        GetWindowRect(box->handle(), &closed);
+        EXPECT_EQ(closed.bottom - closed.top, scaled(20, dpi_));
+        input::click(box->field(), {4, 4});
+        SendMessageW(box->handle(), CB_SHOWDROPDOWN, TRUE, 0);
+        HWND shown = box->list();
+        ASSERT_TRUE(input::waitFor([shown] { return IsWindowVisible(shown) != FALSE; }));
+        RECT inside{};
+        GetClientRect(shown, &inside);
+        const auto itemHeight = static_cast<int>(SendMessageW(shown, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(itemHeight, 0);
+        EXPECT_GE(inside.bottom / itemHeight, win32::ComboBox::visibleItems);
+        SendMessageW(box->handle(), CB_SHOWDROPDOWN, FALSE, 0);
+        input::runPending();
+    }
+}
+
+TEST_F(Win32Windows, ChosenItemEventComesOnlyFromTheUser) {
+    showDialogByClick();
+    for (const ListRole list : allLists) {
+        SCOPED_TRACE(listName(list));
+        win32::ComboBox* box = listControl(list);
+        ChosenSpy chosen(list);
+        for (const Text& item : {Text("20170A"), Text("\xb6\xfe\xb0\xe0"), Text("B\x81")}) {
+            addItem(list, item);  // 二班, a byte that does not decode
+        }
+        EXPECT_EQ(chosen.count(), 0);
+        EXPECT_EQ(chosenIndex(list), -1);
+        EXPECT_EQ(input::windowTextUtf8(box->handle()), "");
+        EXPECT_EQ(SendMessageW(box->handle(), CB_GETCOUNT, 0, 0), 3);
+
+        // Keyboard: the arrow key in the closed box chooses the next item.
+        SetFocus(box->field());
+        input::pressKey(box->field(), VK_DOWN);
+        ASSERT_EQ(chosen.count(), 1);
+        EXPECT_EQ(chosen.choiceAt(0), 0);
+
+        // Mouse: a click on the third item of the open list.
+        SendMessageW(box->handle(), CB_SHOWDROPDOWN, TRUE, 0);
+        RECT item{};
+        SendMessageW(box->list(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+        input::click(box->list(), {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        ASSERT_TRUE(input::waitFor([box] { return !IsWindowVisible(box->list()); }));
+        ASSERT_EQ(chosen.count(), 2);
+        EXPECT_EQ(chosenIndex(list), 2);
+        EXPECT_EQ(itemText(list, 2), "B\x81");
+
+        // After typing, the arrow key moves from the chosen item, not from the typed text.
+        SendMessageW(box->field(), EM_SETSEL, 0, -1);
+        input::typeText(box->field(), "2017");
+        input::pressKey(box->field(), VK_UP);
+        ASSERT_EQ(chosen.count(), 3);
+        EXPECT_EQ(chosen.choiceAt(2), 1);
+        EXPECT_EQ(input::windowTextUtf8(box->handle()), "二班");
+
+        // The program's own choice and its list changes are no events of the user.
+        chooseItem(list, 0);
+        EXPECT_EQ(input::windowTextUtf8(box->handle()), "20170A");
+        removeAllItems(list);
+        EXPECT_EQ(SendMessageW(box->handle(), CB_GETCOUNT, 0, 0), 0);
+        EXPECT_EQ(input::windowTextUtf8(box->handle()), "");
+        addItem(list, "again");
+        EXPECT_EQ(chosenIndex(list), -1);
+        EXPECT_EQ(chosen.count(), 3);
+        removeAllItems(list);
+    }
+}
+
+// A typed text is never a choice, also when it equals an item and the open list highlights that
+// item as the user types, and the list closes on it with Return.
+TEST_F(Win32Windows, TypedTextNeverChoosesAlsoWithTheListOpen) {
+    const ListRole list = ListRole::ClassList;
+    win32::ComboBox* box = listControl(list);
+    for (const char* name : {"计算机1班", "计算机2班", "二班"}) addItem(list, utf8ToText(name));
+    ChosenSpy chosen(list);
+    input::click(box->field(), {4, 4});
+    input::pressKey(box->field(), VK_DOWN);  // 计算机1班 chosen
+    ASSERT_EQ(chosen.count(), 1);
+
+    struct Ending {
+        const char* name;
+        bool openList;
+        WPARAM key;
+        const char* shownAfter;
+    };
+    // Escape closes the open list and leaves the typed text for Return or a focus change to undo.
+    for (const Ending& ending : {Ending{"Return, list closed", false, VK_RETURN, "计算机1班"},
+                                 Ending{"Return, list open", true, VK_RETURN, "计算机1班"},
+                                 Ending{"Escape, list open", true, VK_ESCAPE, "二班"}}) {
+        SCOPED_TRACE(ending.name);
+        if (ending.openList) SendMessageW(box->handle(), CB_SHOWDROPDOWN, TRUE, 0);
+        SendMessageW(box->field(), EM_SETSEL, 0, -1);
+        input::typeText(box->field(), "二班");
+        EXPECT_EQ(input::windowTextUtf8(box->handle()), "二班");
+        input::pressKey(box->field(), ending.key);
+        EXPECT_FALSE(IsWindowVisible(box->list()));
+        EXPECT_EQ(chosen.count(), 1);
+        EXPECT_EQ(chosenIndex(list), 0);
+        EXPECT_EQ(input::windowTextUtf8(box->handle()), ending.shownAfter);
+    }
+    // Leaving the field shows the chosen item again.
+    SendMessageW(box->field(), EM_SETSEL, 0, -1);
+    input::typeText(box->field(), "数学");
+    input::click(grid().handle(), {scaled(100, dpi_), scaled(100, dpi_)});
+
+    EXPECT_EQ(input::windowTextUtf8(box->handle()), "计算机1班");
+    EXPECT_EQ(chosen.count(), 1);
+}
+
+TEST_F(Win32Windows, DialogHidesOnCloseAndComesBackAsItWas) {
+    const ListRole classes = ListRole::DialogClassList;
+    for (const char* name : {"1\xb0\xe0", "2\xb0\xe0", "3\xb0\xe0"}) addItem(classes, name);
+    chooseItem(classes, 1);
+    HWND dialog = addMemberDialog().dialog;
+    struct Closer {
+        const char* name;
+        void (*close)(HWND dialog);
+    };
+    const Closer closers[] = {
+        {"close box", [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Escape", [](HWND) { input::pressKey(addMemberDialog().memberNameBox, VK_ESCAPE); }},
+        {"Alt+F4", [](HWND d) { PostMessageW(d, WM_CLOSE, 0, 0); }},
+        {"hideAddMemberDialog", [](HWND) { hideAddMemberDialog(); }},
+    };
+    for (const Closer& closer : closers) {
+        SCOPED_TRACE(closer.name);
+        showDialogByClick();
+        input::click(addMemberDialog().memberNameBox, {4, 4});
+        input::typeText(addMemberDialog().memberNameBox, "Wang");
+        EXPECT_EQ(memberNameText(), "Wang");
+        RECT before{};
+        GetWindowRect(dialog, &before);
+        closer.close(dialog);
+        input::runPending();
+        ASSERT_TRUE(IsWindow(dialog));
+        EXPECT_FALSE(IsWindowVisible(dialog));
+        EXPECT_EQ(memberNameText(), "");
+
+        showDialogByClick();
+        RECT after{};
+        GetWindowRect(dialog, &after);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(GetForegroundWindow(), dialog);
+        EXPECT_EQ(memberNameText(), "");
+        EXPECT_EQ(SendMessageW(listControl(classes)->handle(), CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(chosenIndex(classes), 1);
+        hideAddMemberDialog();
+    }
+    EXPECT_TRUE(IsWindowVisible(mainWindow().window));
+}
+
+TEST_F(Win32Windows, SecondAddMemberClickChangesNothing) {
+    addItem(ListRole::DialogClassList, "1\xb0\xe0");
+    chooseItem(ListRole::DialogClassList, 0);
+    showDialogByClick();
+    input::click(addMemberDialog().memberNameBox, {4, 4});
+    input::typeText(addMemberDialog().memberNameBox, "Zhao");
+    RECT before{};
+    GetWindowRect(addMemberDialog().dialog, &before);
+    showDialogByClick();
+    RECT after{};
+    GetWindowRect(addMemberDialog().dialog, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(memberNameText(), "Zhao");
+    EXPECT_EQ(chosenIndex(ListRole::DialogClassList), 0);
+}
+
+TEST_F(Win32Windows, NameBoxKeepsTextExactly) {
+    setMemberNameText("\xd5\xc5\xc8\xfd\x81");  // 张三 and a byte that does not decode
+    EXPECT_EQ(memberNameText(), "\xd5\xc5\xc8\xfd\x81");
+    EXPECT_EQ(input::windowTextUtf8(addMemberDialog().memberNameBox),
+              "张三\xef\xbf\xbd");  // U+FFFD
+}
+
+TEST_F(Win32Windows, ClipboardGetsTheTextAsCharacters) {
+    setClipboardText(utf8ToText("星期一\t第1、2节"));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(input::utf8(static_cast<const wchar_t*>(GlobalLock(data))), "星期一\t第1、2节");
+    GlobalUnlock(data);
+    CloseClipboard();
+}
+
+TEST_F(Win32Windows, MessagesGoToTheHookOrToATaskModalBox) {
+    std::vector<std::string> hooked;
+    setMessageHook([&hooked](std::string_view text, std::string_view, MessageIcon) {
+        hooked.emplace_back(text);
+    });
+    showMessage("已保存", "成功", MessageIcon::Information);
+    EXPECT_EQ(hooked, std::vector<std::string>{"已保存"});
+    EXPECT_TRUE(input::visibleDialogs().empty());
+
+    setMessageHook(nullptr);
+    showDialogByClick();
+    BoxAnswerer answerer(IDOK);
+    showMessage("保存失败：磁盘已满", "信息：", MessageIcon::Warning);
+    ASSERT_TRUE(answerer.seen);
+    EXPECT_EQ(answerer.text, "保存失败：磁盘已满");
+    EXPECT_EQ(answerer.caption, "信息：");
+    EXPECT_FALSE(answerer.hadYesAndNo);
+    // Every window of the program waits for the answer.
+    EXPECT_TRUE(answerer.mainWindowDisabled);
+    EXPECT_TRUE(answerer.dialogDisabled);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow().window));
+}
+
+TEST_F(Win32Windows, QuestionsGoToTheHookOrToATaskModalYesNoBox) {
+    setQuestionHook([](std::string_view, std::string_view) { return true; });
+    EXPECT_TRUE(askYesNo("要替换它吗？", "另存为"));
+    setQuestionHook(nullptr);
+    for (const int answer : {IDYES, IDNO}) {
+        BoxAnswerer answerer(answer);
+        const bool yes = askYesNo("要替换它吗？", "另存为");
+        ASSERT_TRUE(answerer.seen);
+        EXPECT_EQ(yes, answer == IDYES);
+        EXPECT_EQ(answerer.text, "要替换它吗？");
+        EXPECT_EQ(answerer.caption, "另存为");
+        EXPECT_TRUE(answerer.hadYesAndNo);
+        EXPECT_EQ(answerer.defaultButton, IDNO);
+        EXPECT_TRUE(answerer.mainWindowDisabled);
+    }
+}
+
+// Work posted from another thread runs on this one, in order, once its loop or a handler pumping
+// events gets to it, and not before.
+TEST_F(Win32Windows, WorkPostedFromAnyThreadRunsOnTheUserInterfaceThread) {
+    const DWORD uiThread = GetCurrentThreadId();
+    std::vector<int> ran;
+    std::atomic<bool> otherThread{false};
+    std::thread poster([&] {
+        for (int i = 0; i < 3; ++i) {
+            postToUiThread([&, i] {
+                otherThread = otherThread || GetCurrentThreadId() != uiThread;
+                ran.push_back(i);
+            });
+        }
+    });
+    poster.join();
+    EXPECT_TRUE(ran.empty());
+    ASSERT_TRUE(input::waitFor([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(otherThread);
+}
+
+}  // namespace
+}  // namespace tavolin
+
+namespace tavolin {
+namespace {
+
+// Answers the next save dialog with Cancel from a thread timer, noting which of the program's
+// windows could still be used while it was open.
+class SaveDialogCanceller {
+public:
+    SaveDialogCanceller() {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 10, &SaveDialogCanceller::tick);
+    }
+    ~SaveDialogCanceller() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    SaveDialogCanceller(const SaveDialogCanceller&) = delete;
+    SaveDialogCanceller& operator=(const SaveDialogCanceller&) = delete;
+
+    bool seen = false;
+    bool mainWindowEnabled = true;
+    bool dialogEnabled = true;
+
+private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        SaveDialogCanceller* self = current_;
+        if (self == nullptr || self->seen) return;
+        for (HWND dialog : input::visibleDialogs()) {
+            self->seen = true;
+            self->mainWindowEnabled = IsWindowEnabled(mainWindow().window) != FALSE;
+            self->dialogEnabled = IsWindowEnabled(addMemberDialog().dialog) != FALSE;
+            input::pressButton(dialog, IDCANCEL);
+            return;
+        }
+    }
+
+    static inline SaveDialogCanceller* current_ = nullptr;
+    UINT_PTR timer_ = 0;
+};
+
+// The save dialog holds every window of the program, as the boxes do: a 填入 clicked meanwhile
+// would change the table under a save in progress.
+TEST_F(Win32Windows, SaveDialogHoldsBothWindowsUntilItCloses) {
+    showDialogByClick();
+    SaveDialogCanceller canceller;
+    SaveDialogRequest request;
+    request.initialFolder = std::filesystem::current_path();
+    EXPECT_FALSE(askSaveFilePath(request).has_value());
+    ASSERT_TRUE(canceller.seen);
+    EXPECT_FALSE(canceller.mainWindowEnabled);
+    EXPECT_FALSE(canceller.dialogEnabled);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow().window));
+    EXPECT_TRUE(IsWindowEnabled(addMemberDialog().dialog));
+}
+
+}  // namespace
+}  // namespace tavolin

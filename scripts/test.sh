@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks that every C++ file is formatted as .clang-format says, builds
 # everything with AddressSanitizer and UndefinedBehaviorSanitizer (a warning fails the build), and
-# runs every test with CTest.
+# runs every test with CTest and each fuzz target for a short while; then the Windows build,
+# cross-compiled, with its tests under Wine (scripts/windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,3 +16,5 @@ cmake --build build/test -j2
 
 ctest --test-dir build/test -j2 --output-on-failure
 bash scripts/fuzz.sh 20
+
+bash scripts/windows.sh

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --with-windows
 
 bash scripts/check-format.sh
 
@@ -17,4 +17,4 @@ cmake --build build/test -j2
 ctest --test-dir build/test -j2 --output-on-failure
 bash scripts/fuzz.sh 20
 
-bash scripts/windows.sh
+TAVOLIN_APT_UPDATED=1 bash scripts/windows.sh

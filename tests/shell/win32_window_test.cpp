@@ -317,14 +317,15 @@ TEST_F(Win32Windows, LabelsShowBlackTextOnTheWindowsBackground) {
         SCOPED_TRACE(input::windowTextUtf8(label));
         const input::Capture image = input::captureClientArea(label);
         ASSERT_GT(image.width, 0);
-        // The credit line runs under the ends of the two buttons, which cover it there, and
+        // The credit line runs under the bottom row's buttons, which cover it there, and
         // past the window's client area, which ends inside the frame.
         RECT client{};
         GetClientRect(GetParent(label), &client);
         MapWindowPoints(GetParent(label), label, reinterpret_cast<POINT*>(&client), 2);
         const auto covered = [label, client, height = image.height](int x) {
             if (x < client.left || x >= client.right) return true;
-            for (HWND button : {mainWindow().saveButton, mainWindow().addMemberButton}) {
+            for (HWND button : {mainWindow().saveButton, mainWindow().rosterButton,
+                                mainWindow().addMemberButton}) {
                 if (GetParent(button) != GetParent(label)) continue;
                 RECT place{};
                 GetWindowRect(button, &place);

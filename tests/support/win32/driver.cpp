@@ -409,13 +409,22 @@ std::string hoverCell(int row, int column) {
     const GridRect place = grid->model().visibleCellRect(row, column);
     EXPECT_FALSE(place.isEmpty());
     activateMainWindow();
-    // The pointer comes from outside the grid and rests on the cell; the tooltip control follows
-    // the system's pointer, which goes there too.
-    SendMessageW(grid->handle(), WM_MOUSELEAVE, 0, 0);
-    POINT at = middleOf(place);
+    // The pointer comes from outside the grid and rests on the cell. The tooltip control follows
+    // the system's pointer, which goes there first; the moves the system reports on the way are
+    // over before the pointer comes to rest.
+    const POINT at = middleOf(place);
     POINT onScreen = at;
     ClientToScreen(grid->handle(), &onScreen);
     SetCursorPos(onScreen.x, onScreen.y);
+    win32::waitFor(
+        [onScreen] {
+            POINT now{};
+            return GetCursorPos(&now) && now.x == onScreen.x && now.y == onScreen.y;
+        },
+        2000);
+    Sleep(50);
+    win32::runPending();
+    SendMessageW(grid->handle(), WM_MOUSELEAVE, 0, 0);
     SendMessageW(grid->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     HWND tip = grid->hoverTip();
     win32::waitFor([tip] { return IsWindowVisible(tip) != FALSE; }, 3000);

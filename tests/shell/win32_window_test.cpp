@@ -3,8 +3,12 @@
 // clipboard and the way onto the user-interface thread. Controls are found by role and id.
 
 #include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "shell/front_end.h"
+#include "shell/roster_window_model.h"
 #include "shell/shell.h"
 #include "shell/win32/app_windows.h"
 #include "shell/win32/combo_box.h"
@@ -196,6 +201,7 @@ TEST_F(Win32Windows, ControlsSitWhereTheLayoutPutsThemAtTheDisplaysDpi) {
         {false, scheduleGridId, "高级表格1", "TavolinScheduleGrid", {8, 72, 368, 408}, ""},
         {false, saveButtonId, "按钮3", "Button", {11, 482, 60, 30}, "保存"},
         {false, addMemberButtonId, "按钮2", "Button", {300, 482, 60, 30}, "添加数据"},
+        {false, rosterButtonId, "按钮5", "Button", {80, 482, 60, 30}, "成员名单"},
         {false, creditLabelId, "透明标签3", "Static", {0, 485, 380, 24}, nullptr},
         {true, nameCaptionId, "透明标签1", "Static", {8, 8, 56, 24}, "姓名"},
         {true, memberNameBoxId, "编辑框1", "Edit", {64, 8, 160, 24}, ""},
@@ -235,22 +241,42 @@ TEST_F(Win32Windows, ControlsSitWhereTheLayoutPutsThemAtTheDisplaysDpi) {
         }
     }
 
-    // The credit line: one line between the two bottom buttons, below them.
+    // The credit line keeps its rectangle, below the buttons; its one line of text is drawn
+    // centred between "成员名单" and "添加数据", cut short rather than run under them.
     HWND credit = inMain(creditLabelId);
     const std::string creditText = input::windowTextUtf8(credit);
     EXPECT_FALSE(creditText.empty());
     EXPECT_EQ(creditText.find('\n'), std::string::npos);
-    HDC context = GetDC(credit);
-    HGDIOBJ old = SelectObject(context, win32::fontOf(mainWindow().window));
-    SIZE extent{};
-    const std::wstring wideCredit = input::wide(creditText);
-    GetTextExtentPoint32W(context, wideCredit.c_str(), static_cast<int>(wideCredit.size()),
-                          &extent);
-    SelectObject(context, old);
-    ReleaseDC(credit, context);
-    EXPECT_GT((scaled(380, dpi_) - extent.cx) / 2, scaled(11 + 60, dpi_));
-    EXPECT_LT((scaled(380, dpi_) + extent.cx) / 2, scaled(300, dpi_));
     EXPECT_EQ(GetWindow(credit, GW_HWNDNEXT), nullptr) << "the credit line lies under the buttons";
+    const input::Capture image = input::captureClientArea(credit);
+    int left = image.width;
+    int right = -1;
+    RECT client{};
+    GetClientRect(mainWindow().window, &client);
+    const auto covered = [&client](int x) {
+        if (x >= client.right) return true;
+        for (HWND button :
+             {mainWindow().saveButton, mainWindow().rosterButton, mainWindow().addMemberButton}) {
+            const RECT place = placeInParent(button);
+            if (x >= place.left && x < place.right) return true;
+        }
+        return false;
+    };
+    for (int x = 0; x < image.width; ++x) {
+        if (covered(x)) continue;
+        for (int y = 0; y < image.height; ++y) {
+            const COLORREF pixel = image.at(x, y);
+            if ((GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel)) / 3 < 96) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, left) << "no text drawn";
+    EXPECT_GE(left, scaled(140, dpi_));
+    EXPECT_LT(right, scaled(300, dpi_));
+    // Centred, give or take the glyphs' own side bearings.
+    EXPECT_LE(std::abs((left + right) / 2 - scaled(220, dpi_)), scaled(5, dpi_));
 }
 
 TEST_F(Win32Windows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
@@ -285,6 +311,208 @@ TEST_F(Win32Windows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
         EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 2);
         EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 2);
     }
+}
+
+// "成员名单" opens the roster window: parentless, fixed, centred, its controls where the layout
+// puts them on the two panes and the progress strip, at the display's DPI; a close hides it.
+TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
+    EXPECT_EQ(rosterWindow().window, nullptr);
+    input::click(mainWindow().rosterButton);
+    HWND window = rosterWindow().window;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
+    EXPECT_EQ(GetParent(window), nullptr);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+    EXPECT_EQ(input::windowTextUtf8(window), "成员名单");
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, scaled(600, dpi_));
+    EXPECT_EQ(frame.bottom - frame.top, scaled(460, dpi_));
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_EQ(style & WS_THICKFRAME, 0) << "fixed frame";
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 2);
+    EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 2);
+    EXPECT_EQ(win32::layoutDpiOf(window), dpi_);
+
+    const auto button = [](RosterCommand command) {
+        return rosterButtonBaseId + static_cast<int>(command);
+    };
+    struct Row {
+        bool onBatchPane;
+        const char* name;
+        int id;
+        const char* kind;
+        RECT at96;  // left, top, width, height
+        const char* text;
+    };
+    const Row rows[] = {
+        {false, "成员表", memberTableId, "SysListView32", {8, 8, 568, 300}, nullptr},
+        {false, "删除", button(RosterCommand::Remove), "Button", {8, 316, 64, 28}, "删除"},
+        {false, "重试", button(RosterCommand::Retry), "Button", {80, 316, 64, 28}, "重试"},
+        {false,
+         "全部重新填入",
+         button(RosterCommand::RefillAll),
+         "Button",
+         {152, 316, 100, 28},
+         "全部重新填入"},
+        {false,
+         "重建表格",
+         button(RosterCommand::Rebuild),
+         "Button",
+         {260, 316, 80, 28},
+         "重建表格"},
+        {false,
+         "批量添加",
+         button(RosterCommand::ShowBatchPane),
+         "Button",
+         {496, 316, 80, 28},
+         "批量添加…"},
+        {false, "名单状态", rosterStatusId, "Static", {8, 350, 568, 22}, nullptr},
+        {true, "名单说明", listCaptionId, "Static", {8, 6, 568, 22}, nullptr},
+        {true, "名单文本", listBoxId, "Edit", {8, 30, 200, 244}, nullptr},
+        {true, "粘贴", button(RosterCommand::PasteList), "Button", {8, 280, 56, 28}, "粘贴"},
+        {true,
+         "打开文件",
+         button(RosterCommand::OpenListFile),
+         "Button",
+         {68, 280, 72, 28},
+         "打开文件…"},
+        {true,
+         "读取名单",
+         button(RosterCommand::ReadList),
+         "Button",
+         {144, 280, 64, 28},
+         "读取名单"},
+        {true, "预览表", previewTableId, "SysListView32", {216, 30, 360, 188}, nullptr},
+        {true, "姓名说明", correctionNameCaptionId, "Static", {216, 224, 28, 24}, "姓名"},
+        {true, "改姓名", correctionNameId, "Edit", {244, 224, 72, 24}, nullptr},
+        {true, "班级说明", correctionClassCaptionId, "Static", {320, 224, 28, 24}, "班级"},
+        {true, "改班级", correctionClassId, "ComboBox", {348, 224, 160, 24}, nullptr},
+        {true,
+         "修改",
+         button(RosterCommand::ApplyCorrection),
+         "Button",
+         {512, 224, 64, 24},
+         "修改"},
+        {true,
+         "移除此行",
+         button(RosterCommand::DropLine),
+         "Button",
+         {216, 252, 72, 28},
+         "移除此行"},
+        {true,
+         "保留重复",
+         button(RosterCommand::KeepRepeat),
+         "Button",
+         {292, 252, 80, 28},
+         "保留重复"},
+        {true,
+         "移除有问题的行",
+         button(RosterCommand::DropProblemLines),
+         "Button",
+         {376, 252, 104, 28},
+         "移除有问题的行"},
+        {true, "名单检查", batchSummaryId, "Static", {8, 314, 568, 22}, nullptr},
+        {true, "开始", button(RosterCommand::StartBatch), "Button", {416, 342, 72, 28}, "开始"},
+        {true,
+         "返回名单",
+         button(RosterCommand::ShowMemberPane),
+         "Button",
+         {496, 342, 80, 28},
+         "返回名单"},
+    };
+    const auto expectAt = [this](HWND control, const RECT& at96) {
+        const win32::LayoutRect expected =
+            scaled(win32::LayoutRect{at96.left, at96.top, at96.right, at96.bottom}, dpi_);
+        const RECT place = placeInParent(control);
+        EXPECT_EQ(place.left, expected.left);
+        EXPECT_EQ(place.top, expected.top);
+        EXPECT_EQ(place.right - place.left, expected.width);
+        EXPECT_EQ(place.bottom - place.top, expected.height);
+    };
+    for (const bool batchPane : {false, true}) {
+        rosterWindowModel().setPane(batchPane ? RosterPane::Batch : RosterPane::Members);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(batchPane ? "batch pane: " : "member pane: ") + row.name);
+            HWND control = GetDlgItem(window, row.id);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(className(control), row.kind);
+            expectAt(control, row.at96);
+            EXPECT_EQ(IsWindowVisible(control) != FALSE, row.onBatchPane == batchPane);
+            if (row.text != nullptr) EXPECT_EQ(input::windowTextUtf8(control), row.text);
+        }
+        // The progress strip under both panes; its bar shows from the first batch on.
+        HWND cancel = GetDlgItem(window, button(RosterCommand::CancelBatch));
+        expectAt(cancel, {496, 382, 80, 28});
+        EXPECT_TRUE(IsWindowVisible(cancel));
+        EXPECT_FALSE(IsWindowEnabled(cancel));
+        EXPECT_EQ(input::windowTextUtf8(cancel), "取消");
+        HWND bar = GetDlgItem(window, progressBarId);
+        EXPECT_EQ(className(bar), "msctls_progress32");
+        expectAt(bar, {8, 386, 380, 20});
+        EXPECT_FALSE(IsWindowVisible(bar));
+        expectAt(GetDlgItem(window, progressTextId), {396, 384, 96, 24});
+    }
+    // The tables: virtual (read row by row), whole rows selected, the preview one at a time; the
+    // columns of the layout, the last one taking the rest of the width.
+    struct Table {
+        HWND table;
+        std::vector<std::string> headings;
+        std::vector<int> widths;
+        bool singleSelection;
+    };
+    const Table tables[] = {
+        {rosterWindow().memberTable,
+         {"姓名", "班级", "学期", "状态", "空闲时段"},
+         {80, 140, 130, 140},
+         false},
+        {rosterWindow().lineTable, {"行", "姓名", "班级", "说明"}, {40, 70, 110}, true},
+    };
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.headings.front());
+        const LONG tableStyle = GetWindowLongW(t.table, GWL_STYLE);
+        EXPECT_EQ(tableStyle & LVS_TYPEMASK, LVS_REPORT);
+        EXPECT_NE(tableStyle & LVS_OWNERDATA, 0);
+        EXPECT_EQ((tableStyle & LVS_SINGLESEL) != 0, t.singleSelection);
+        EXPECT_NE(SendMessageW(t.table, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT,
+                  0);
+        HWND header = reinterpret_cast<HWND>(SendMessageW(t.table, LVM_GETHEADER, 0, 0));
+        ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0),
+                  static_cast<LRESULT>(t.headings.size()));
+        int total = 0;
+        for (std::size_t i = 0; i < t.headings.size(); ++i) {
+            wchar_t text[32] = {};
+            HDITEMW item{};
+            item.mask = HDI_TEXT | HDI_WIDTH;
+            item.pszText = text;
+            item.cchTextMax = 32;
+            SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(input::utf8(text), t.headings[i]);
+            if (i < t.widths.size()) EXPECT_EQ(item.cxy, scaled(t.widths[i], dpi_));
+            total += item.cxy;
+        }
+        RECT inside{};
+        GetClientRect(t.table, &inside);
+        EXPECT_EQ(total, inside.right) << "the last column takes the rest";
+    }
+
+    // Its close box and Escape hide it; it is never destroyed.
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindowVisible(window));
+    input::click(mainWindow().rosterButton);
+    ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
+    EXPECT_EQ(rosterWindow().window, window);
+    ASSERT_TRUE(input::waitFor([window] { return GetForegroundWindow() == window; }));
+    HWND focus = GetFocus();
+    ASSERT_TRUE(focus != nullptr && IsChild(window, focus));
+    input::pressKey(focus, VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(IsWindow(window));
 }
 
 TEST_F(Win32Windows, ControlsUseTheSystemsMessageFontAtTheDisplaysDpi) {

@@ -167,8 +167,7 @@ public:
                 return 0;
             }
             case NM_CUSTOMDRAW:
-                return kind_ == Kind::Lines ? drawLine(reinterpret_cast<NMLVCUSTOMDRAW&>(header))
-                                            : CDRF_DODEFAULT;
+                return draw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
             default:
                 return 0;
         }
@@ -270,13 +269,25 @@ private:
         SendMessageW(table_, LVM_SETCOLUMNWIDTH, last, LVSCW_AUTOSIZE_USEHEADER);
     }
 
-    LRESULT drawLine(NMLVCUSTOMDRAW& draw) {
+    // The selected rows in the selection's colours also while the focus is elsewhere (the
+    // system's own grey is hardly seen there); the preview's marked and dropped lines as
+    // previewLineLook says.
+    LRESULT draw(NMLVCUSTOMDRAW& draw) {
         switch (draw.nmcd.dwDrawStage) {
             case CDDS_PREPAINT:
                 return CDRF_NOTIFYITEMDRAW;
             case CDDS_ITEMPREPAINT: {
-                const PreviewLineLook look =
-                    previewLineLook(model().line(static_cast<int>(draw.nmcd.dwItemSpec)));
+                const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+                const bool selected = SendMessageW(table_, LVM_GETITEMSTATE, draw.nmcd.dwItemSpec,
+                                                   LVIS_SELECTED) != 0;
+                PreviewLineLook look;
+                if (kind_ == Kind::Lines) look = previewLineLook(model().line(row));
+                if (selected) {
+                    look.background = GetSysColor(COLOR_HIGHLIGHT);
+                    look.text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                    // The control would paint its own selection over the colours given.
+                    draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+                }
                 if (!look.background && !look.text && !look.struckOut) return CDRF_DODEFAULT;
                 if (look.background) draw.clrTextBk = *look.background;
                 if (look.text) draw.clrText = *look.text;

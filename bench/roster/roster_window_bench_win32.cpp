@@ -113,6 +113,8 @@ void BatchOf50MembersIn10ClassesInTheWindows(benchmark::State& state) {
     const std::vector<Listed> members = club();
     double longestStall = 0;
     double longestBusy = 0;
+    // The click on "开始" itself, before the message loop runs again.
+    double longestStartClick = 0;
     for (auto _ : state) {
         if (!freshWindows()) {
             state.SkipWithError("the sample site gave no term or classes");
@@ -141,6 +143,10 @@ void BatchOf50MembersIn10ClassesInTheWindows(benchmark::State& state) {
         seen.lastTick = start;
         seen.cpuAtTick = threadCpuMilliseconds();
         press(button(RosterCommand::StartBatch));
+        longestStartClick = std::max(
+            longestStartClick,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         while (!seen.done) {
             MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             frontend::pumpEvents();
@@ -161,6 +167,7 @@ void BatchOf50MembersIn10ClassesInTheWindows(benchmark::State& state) {
     }
     state.counters["longest_ui_stall_ms"] = longestStall;
     state.counters["longest_ui_busy_ms"] = longestBusy;
+    state.counters["longest_start_click_ms"] = longestStartClick;
 }
 
 void Same50MembersOneAtATimeThroughFillIn(benchmark::State& state) {

@@ -366,12 +366,18 @@ void setText(HWND control, const std::wstring& text) {
 void showTexts() {
     setText(controls.statusLine, wideFromUtf8(model().statusText()));
     setText(controls.summaryLine, wideFromUtf8(model().summaryText()));
+    // Only what changed: this runs for every member a batch fills in.
     const RosterProgress& progress = model().progress();
-    SendMessageW(controls.progressBar, PBM_SETRANGE32, 0, std::max(progress.total, 1));
-    SendMessageW(controls.progressBar, PBM_SETPOS, static_cast<WPARAM>(progress.done), 0);
+    const int maximum = std::max(progress.total, 1);
+    if (SendMessageW(controls.progressBar, PBM_GETRANGE, FALSE, 0) != maximum)
+        SendMessageW(controls.progressBar, PBM_SETRANGE32, 0, maximum);
+    if (SendMessageW(controls.progressBar, PBM_GETPOS, 0, 0) != progress.done)
+        SendMessageW(controls.progressBar, PBM_SETPOS, static_cast<WPARAM>(progress.done), 0);
     setText(controls.progressText, wideFromUtf8(progress.textUtf8));
-    ShowWindow(controls.progressBar, progress.shown ? SW_SHOWNA : SW_HIDE);
-    ShowWindow(controls.progressText, progress.shown ? SW_SHOWNA : SW_HIDE);
+    for (HWND part : {controls.progressBar, controls.progressText}) {
+        if (((GetWindowLongW(part, GWL_STYLE) & WS_VISIBLE) != 0) != progress.shown)
+            ShowWindow(part, progress.shown ? SW_SHOWNA : SW_HIDE);
+    }
 }
 
 void showPane() {

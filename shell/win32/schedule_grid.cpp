@@ -229,7 +229,10 @@ void ScheduleGrid::setViewport() {
 
 void ScheduleGrid::follow() {
     const auto configure = [](HWND bar, const GridScrollAxis& axis, const GridRect& place,
-                              int position) {
+                              int position, std::optional<BarSetting>& last) {
+        const BarSetting setting{axis.barShown, axis.page, axis.maximum, position, place};
+        if (last == setting) return;
+        last = setting;
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -245,9 +248,9 @@ void ScheduleGrid::follow() {
         ShowWindow(bar, axis.barShown ? SW_SHOWNA : SW_HIDE);
     };
     configure(horizontalBar_, model_.scrolling().across, model_.horizontalBarRect(),
-              model_.horizontalScroll());
+              model_.horizontalScroll(), horizontalSetting_);
     configure(verticalBar_, model_.scrolling().down, model_.verticalBarRect(),
-              model_.verticalScroll());
+              model_.verticalScroll(), verticalSetting_);
     if (editor_ != nullptr && model_.editing()) {
         const GridRect place = model_.editorRect();
         // A cell scrolled out of view takes what was typed into it, rather than an unseen editor.

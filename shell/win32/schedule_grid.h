@@ -69,6 +69,18 @@ private:
     wchar_t highSurrogate_ = 0;
     // Wheel turns smaller than one notch, kept until they add up to one.
     int wheelRest_ = 0;
+    // What each scroll bar was last set to: a cell's new text changes nothing of them, and
+    // setting a bar costs the system several calls (a batch writes thousands of cells).
+    struct BarSetting {
+        bool shown = false;
+        int page = 0;
+        int maximum = 0;
+        int position = 0;
+        GridRect place;
+        bool operator==(const BarSetting&) const = default;
+    };
+    std::optional<BarSetting> horizontalSetting_;
+    std::optional<BarSetting> verticalSetting_;
     HWND hoverTip_ = nullptr;
     HWND keyTip_ = nullptr;
     // The pointer's last place in the client area, and the body cell there (none: outside the

@@ -515,6 +515,79 @@ TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
     EXPECT_TRUE(IsWindow(window));
 }
 
+// The preview paints a line that needs the user's word on a light orange background, a dropped
+// line in grey, struck out, and the chosen line in the selection's colours also while the focus is
+// elsewhere.
+TEST_F(Win32Windows, PreviewLinesShowMarkedDroppedAndChosen) {
+    input::click(mainWindow().rosterButton);
+    HWND window = rosterWindow().window;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
+    RosterWindowModel& model = rosterWindowModel();
+    model.setPane(RosterPane::Batch);
+    const auto line = [](const char16_t* row, const char16_t* name, bool marked, bool dropped) {
+        RosterPreviewLine made;
+        made.cells = {row, name, u"计算机1701班", u"说明说明说明"};
+        made.marked = marked;
+        made.dropped = dropped;
+        return made;
+    };
+    model.setLines({line(u"1", u"张三", false, false), line(u"2", u"李四", true, false),
+                    line(u"3", u"王五", false, true), line(u"4", u"赵六", true, true),
+                    line(u"5", u"钱七", true, false)});
+    model.setChosenLine(4);
+    HWND table = rosterWindow().lineTable;
+    ASSERT_NE(GetFocus(), table);
+
+    const input::Capture image = input::captureClientArea(table);
+    const COLORREF marked = RGB(255, 236, 179);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    struct Seen {
+        int marked = 0, highlight = 0, black = 0, grey = 0, pixels = 0;
+    };
+    const auto seenIn = [&](int row) {
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        SendMessageW(table, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&bounds));
+        Seen seen;
+        for (int y = bounds.top; y < bounds.bottom; ++y) {
+            for (int x = std::max<LONG>(bounds.left, 0);
+                 x < std::min<LONG>(bounds.right, image.width); ++x) {
+                const COLORREF pixel = image.at(x, y);
+                ++seen.pixels;
+                seen.marked += pixel == marked;
+                seen.highlight += pixel == highlight;
+                seen.black += pixel == RGB(0, 0, 0);
+                seen.grey += pixel == RGB(128, 128, 128);
+            }
+        }
+        return seen;
+    };
+    struct Case {
+        const char* name;
+        int row;
+        bool markedBackground, highlighted, blackText, greyText;
+    };
+    const Case cases[] = {
+        {"plain", 0, false, false, true, false},
+        {"marked", 1, true, false, true, false},
+        {"dropped", 2, false, false, false, true},
+        {"marked and dropped: dropped", 3, false, false, false, true},
+        {"chosen", 4, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Seen seen = seenIn(c.row);
+        ASSERT_GT(seen.pixels, 0);
+        EXPECT_EQ(seen.marked > seen.pixels / 2, c.markedBackground) << seen.marked;
+        EXPECT_EQ(seen.highlight > seen.pixels / 2, c.highlighted) << seen.highlight;
+        EXPECT_EQ(seen.black > 0, c.blackText) << seen.black;
+        // The strike-out line alone is a run of solid grey across the text.
+        EXPECT_EQ(seen.grey > scaled(20, dpi_), c.greyText) << seen.grey;
+    }
+}
+
 TEST_F(Win32Windows, ControlsUseTheSystemsMessageFontAtTheDisplaysDpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;

@@ -1104,6 +1104,8 @@ public:
     bool seen = false;
     bool mainWindowEnabled = true;
     bool dialogEnabled = true;
+    bool rosterWindowEnabled = true;
+    HWND owner = nullptr;
 
 private:
     static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -1113,6 +1115,8 @@ private:
             self->seen = true;
             self->mainWindowEnabled = IsWindowEnabled(mainWindow().window) != FALSE;
             self->dialogEnabled = IsWindowEnabled(addMemberDialog().dialog) != FALSE;
+            self->rosterWindowEnabled = IsWindowEnabled(rosterWindow().window) != FALSE;
+            self->owner = GetWindow(dialog, GW_OWNER);
             input::pressButton(dialog, IDCANCEL);
             return;
         }
@@ -1122,19 +1126,46 @@ private:
     UINT_PTR timer_ = 0;
 };
 
-// The save dialog holds every window of the program, as the boxes do: a 填入 clicked meanwhile
-// would change the table under a save in progress.
-TEST_F(Win32Windows, SaveDialogHoldsBothWindowsUntilItCloses) {
+// The save and open dialogs hold every window of the program, as the boxes do: a 填入 or a batch
+// started meanwhile would change the table under a save in progress, or the roster under the list
+// being opened. The open dialog belongs to the roster window while that is shown.
+TEST_F(Win32Windows, SaveAndOpenDialogsHoldEveryWindowUntilTheyClose) {
     showDialogByClick();
+    showRosterWindow();
+    ASSERT_TRUE(input::waitFor([] { return IsWindowVisible(rosterWindow().window) != FALSE; }));
+    {
+        SCOPED_TRACE("save dialog");
+        SaveDialogCanceller canceller;
+        SaveDialogRequest request;
+        request.initialFolder = std::filesystem::current_path();
+        EXPECT_FALSE(askSaveFilePath(request).has_value());
+        ASSERT_TRUE(canceller.seen);
+        EXPECT_EQ(canceller.owner, mainWindow().window);
+        EXPECT_FALSE(canceller.mainWindowEnabled);
+        EXPECT_FALSE(canceller.dialogEnabled);
+        EXPECT_FALSE(canceller.rosterWindowEnabled);
+    }
+    {
+        SCOPED_TRACE("open dialog");
+        SaveDialogCanceller canceller;
+        OpenDialogRequest request;
+        request.initialFolder = std::filesystem::current_path();
+        EXPECT_FALSE(askOpenFilePath(request).has_value());
+        ASSERT_TRUE(canceller.seen);
+        EXPECT_EQ(canceller.owner, rosterWindow().window);
+        EXPECT_FALSE(canceller.mainWindowEnabled);
+        EXPECT_FALSE(canceller.dialogEnabled);
+        EXPECT_FALSE(canceller.rosterWindowEnabled);
+    }
+    for (HWND window : {mainWindow().window, addMemberDialog().dialog, rosterWindow().window}) {
+        EXPECT_TRUE(IsWindowEnabled(window));
+    }
+    // Without the roster window on screen, the open dialog belongs to the main window.
+    hideRosterWindow();
     SaveDialogCanceller canceller;
-    SaveDialogRequest request;
-    request.initialFolder = std::filesystem::current_path();
-    EXPECT_FALSE(askSaveFilePath(request).has_value());
+    EXPECT_FALSE(askOpenFilePath({std::filesystem::current_path()}).has_value());
     ASSERT_TRUE(canceller.seen);
-    EXPECT_FALSE(canceller.mainWindowEnabled);
-    EXPECT_FALSE(canceller.dialogEnabled);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow().window));
-    EXPECT_TRUE(IsWindowEnabled(addMemberDialog().dialog));
+    EXPECT_EQ(canceller.owner, mainWindow().window);
 }
 
 }  // namespace

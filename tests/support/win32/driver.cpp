@@ -276,6 +276,14 @@ void chooseItem(ListRole list, int index) {
 void pickItem(ListRole list, int index) {
     tavolin::win32::ComboBox* box = listControl(list);
     ASSERT_NE(box, nullptr);
+    // The box's window comes forward first, as under the user's click: another window of the
+    // program (the roster window) may be active, and its going inactive closes an open list.
+    HWND window = GetAncestor(box->handle(), GA_ROOT);
+    if (GetForegroundWindow() != window) {
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(window);
+        win32::waitFor([window] { return GetForegroundWindow() == window; }, 2000);
+    }
     click(box->field());
     SendMessageW(box->handle(), CB_SHOWDROPDOWN, TRUE, 0);
     HWND shownList = box->list();

@@ -18,7 +18,7 @@ enable_language(RC)
 option(TAVOLIN_WINDOWS_PORTED_ONLY "Build only the folders that have their Windows form so far" ON)
 set(TAVOLIN_WINDOWS_FOLDERS web roster shell export site sample-site app)
 set(TAVOLIN_WINDOWS_TEST_FOLDERS windows support roster shell export web_access text faults site package)
-set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows win32 export web site)
+set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows win32 export web site roster)
 
 set(TAVOLIN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest's sources (Debian package googletest), built for the target")

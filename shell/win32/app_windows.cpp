@@ -2,6 +2,8 @@
 
 #include "shell/win32/app_windows.h"
 
+#include <commctrl.h>
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -9,7 +11,9 @@
 #include "shell/front_end.h"
 #include "shell/win32/combo_box.h"
 #include "shell/win32/controls.h"
+#include "shell/win32/roster_window.h"
 #include "shell/win32/schedule_grid.h"
+#include "shell/win32/top_window.h"
 #include "shell/win32/wide_text.h"
 
 namespace tavolin {
@@ -27,7 +31,7 @@ struct Placement {
     LayoutRect rect;
 };
 
-constexpr std::array<Placement, 14> layout = {{
+constexpr std::array<Placement, 42> layout = {{
     {termListCaptionId, {16, 8, 56, 24}},
     {termListId, {72, 8, 168, 20}},
     {loadTermsButtonId, {256, 16, 97, 40}},
@@ -37,72 +41,57 @@ constexpr std::array<Placement, 14> layout = {{
     {saveButtonId, {11, 482, 60, 30}},
     {addMemberButtonId, {300, 482, 60, 30}},
     {creditLabelId, {0, 485, 380, 24}},
+    {rosterButtonId, {80, 482, 60, 30}},
     {nameCaptionId, {8, 8, 56, 24}},
     {memberNameBoxId, {64, 8, 160, 24}},
     {dialogClassCaptionId, {8, 37, 56, 24}},
     {dialogClassListId, {64, 40, 168, 20}},
     {fillInButtonId, {72, 72, 104, 24}},
+    // The roster window: the member pane, the batch pane (both in the area 0, 0, 600, 380), the
+    // progress strip under them.
+    {memberTableId, {8, 8, 568, 300}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::Remove), {8, 316, 64, 28}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::Retry), {80, 316, 64, 28}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::RefillAll), {152, 316, 100, 28}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::Rebuild), {260, 316, 80, 28}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::ShowBatchPane), {496, 316, 80, 28}},
+    {rosterStatusId, {8, 350, 568, 22}},
+    {listCaptionId, {8, 6, 568, 22}},
+    {listBoxId, {8, 30, 200, 244}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::PasteList), {8, 280, 56, 28}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::OpenListFile), {68, 280, 72, 28}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::ReadList), {144, 280, 64, 28}},
+    {previewTableId, {216, 30, 360, 188}},
+    {correctionNameCaptionId, {216, 224, 28, 24}},
+    {correctionNameId, {244, 224, 72, 24}},
+    {correctionClassCaptionId, {320, 224, 28, 24}},
+    {correctionClassId, {348, 224, 160, 24}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::ApplyCorrection), {512, 224, 64, 24}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::DropLine), {216, 252, 72, 28}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::KeepRepeat), {292, 252, 80, 28}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::DropProblemLines), {376, 252, 104, 28}},
+    {batchSummaryId, {8, 314, 568, 22}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::StartBatch), {416, 342, 72, 28}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::ShowMemberPane), {496, 342, 80, 28}},
+    {progressBarId, {8, 386, 380, 20}},
+    {progressTextId, {396, 384, 96, 24}},
+    {rosterButtonBaseId + static_cast<int>(RosterCommand::CancelBatch), {496, 382, 80, 28}},
 }};
-
-// One of the two windows: its frame at the DPI of its monitor, its font, and the controls it
-// lays out and whose notifications it forwards.
-class TopWindow {
-public:
-    TopWindow(bool isMain, SIZE outerSize) : isMain_(isMain), outerSize_(outerSize) {}
-    ~TopWindow() {
-        if (font_ != nullptr) DeleteObject(font_);
-    }
-    TopWindow(const TopWindow&) = delete;
-    TopWindow& operator=(const TopWindow&) = delete;
-
-    HWND create(const wchar_t* className, const wchar_t* title);
-    HWND window() const { return window_; }
-    int dpi() const { return dpi_; }
-    HFONT font() const { return font_; }
-
-    // Where the control with the id goes at the window's DPI.
-    LayoutRect place(int controlId) const { return scaled(layoutOf(controlId), dpi_); }
-    void addCombo(ComboBox* combo) { combos_.push_back(combo); }
-    void setGrid(ScheduleGrid* grid) { grid_ = grid; }
-    // Gives every control the window's font and, with `move`, its place at the window's DPI
-    // (the controls are made at their places: only a change of DPI moves them).
-    void layOut(bool move);
-    void centre();
-    void forgetControls() {
-        combos_.clear();
-        grid_ = nullptr;
-        lastFocus_ = nullptr;
-    }
-
-private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void setDpi(int dpi);
-
-    bool isMain_;
-    SIZE outerSize_;
-    HWND window_ = nullptr;
-    int dpi_ = standardDpi;
-    HFONT font_ = nullptr;
-    std::vector<ComboBox*> combos_;
-    ScheduleGrid* grid_ = nullptr;
-    // The control that had the focus when the window was last deactivated.
-    HWND lastFocus_ = nullptr;
-};
 
 // The windows and the wrappers of their controls.
 struct MainWindowParts {
-    TopWindow frame{true, mainWindowSize};
+    TopWindow frame{WindowKind::Main, mainWindowSize};
     std::unique_ptr<ComboBox> termList;
     std::unique_ptr<ComboBox> classList;
     std::unique_ptr<ScheduleGrid> grid;
     std::unique_ptr<PushButton> loadTerms;
     std::unique_ptr<PushButton> save;
     std::unique_ptr<PushButton> addMember;
+    std::unique_ptr<PushButton> roster;
 };
 
 struct DialogParts {
-    TopWindow frame{false, addMemberDialogSize};
+    TopWindow frame{WindowKind::AddMemberDialog, addMemberDialogSize};
     std::unique_ptr<ComboBox> classList;
     std::unique_ptr<PushButton> fillIn;
 };
@@ -111,8 +100,57 @@ std::unique_ptr<MainWindowParts> mainParts;
 std::unique_ptr<DialogParts> dialogParts;
 MainWindowControls mainControls;
 AddMemberDialogControls dialogControls;
+}  // namespace
+
+bool focusMovingByKeyboard = false;
+
+namespace {
+
 // Set while destroyWindows takes the windows down: the main window's end then ends nothing.
 bool destroyingWindows = false;
+// The text of the credit line, drawn centred between the buttons on either side of it.
+constexpr wchar_t creditText[] = L"Tavolin 1.1.1.0 · 空闲时间表";
+constexpr int creditSpanLeft = 140;
+constexpr int creditSpanRight = 300;
+constexpr UINT_PTR creditSubclassId = 1;
+
+// Paints the credit line: its own background, the text centred in its span, cut with an
+// ellipsis where a large font makes it longer than the span.
+LRESULT CALLBACK creditProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR) {
+    const auto draw = [label](HDC context) {
+        RECT client{};
+        GetClientRect(label, &client);
+        FillRect(context, &client, GetSysColorBrush(COLOR_BTNFACE));
+        HWND top = GetParent(label);
+        const int dpi = layoutDpiOf(top);
+        HGDIOBJ oldFont =
+            SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        SetBkMode(context, TRANSPARENT);
+        SetTextColor(context, RGB(0, 0, 0));
+        RECT span{scaled(creditSpanLeft, dpi), 0, scaled(creditSpanRight, dpi), client.bottom};
+        DrawTextW(context, creditText, -1, &span,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        SelectObject(context, oldFont);
+    };
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC context = BeginPaint(label, &paint);
+            draw(context);
+            EndPaint(label, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            draw(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        default:
+            break;
+    }
+    return DefSubclassProc(label, message, wParam, lParam);
+}
 
 void registerClass(const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
@@ -127,6 +165,8 @@ void registerClass(const wchar_t* name, WNDPROC procedure) {
     windowClass.lpszClassName = name;
     RegisterClassExW(&windowClass);
 }
+
+}  // namespace
 
 HWND TopWindow::create(const wchar_t* className, const wchar_t* title) {
     registerClass(className, &TopWindow::procedure);
@@ -170,6 +210,7 @@ void TopWindow::layOut(bool move) {
         combo->layOut(layoutOf(GetDlgCtrlID(combo->handle())), dpi_, font_, move);
     }
     if (grid_ != nullptr) grid_->setFont(font_, dpi_);
+    if (afterLayOut_) afterLayOut_(move);
     InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -203,10 +244,18 @@ LRESULT TopWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             // Escape (IDCANCEL from the keyboard navigation) closes the dialog, as its close box.
-            if (LOWORD(wParam) == IDCANCEL && !isMain_) {
+            if (LOWORD(wParam) == IDCANCEL && kind_ != WindowKind::Main) {
                 SendMessageW(window_, WM_CLOSE, 0, 0);
             }
             return 0;
+        case WM_NOTIFY: {
+            // List views and other common controls speak through WM_NOTIFY.
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (CommandTarget* target = commandTargetOf(header->hwndFrom)) {
+                return target->notify(*header);
+            }
+            break;
+        }
         case WM_CTLCOLORSTATIC:
             if (isLabel(reinterpret_cast<HWND>(lParam))) {
                 return paintLabel(reinterpret_cast<HDC>(wParam));
@@ -234,27 +283,27 @@ LRESULT TopWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_CLOSE:
-            if (isMain_) {
+            // The dialog and the roster window are never destroyed: a close only hides them.
+            if (kind_ == WindowKind::Main) {
                 exitOnMainWindowDestroyed();
-            } else {
-                // The dialog is never destroyed: a close only hides it.
+            } else if (kind_ == WindowKind::AddMemberDialog) {
                 tavolin::hideAddMemberDialog();
+            } else {
+                tavolin::hideRosterWindow();
             }
             return 0;
         case WM_ENDSESSION:
             // Logging off ends the program as closing its main window does.
-            if (isMain_ && wParam) endProgram(0);
+            if (kind_ == WindowKind::Main && wParam) endProgram(0);
             return 0;
         case WM_DESTROY:
-            if (isMain_ && !destroyingWindows) exitOnMainWindowDestroyed();
+            if (kind_ == WindowKind::Main && !destroyingWindows) exitOnMainWindowDestroyed();
             return 0;
         default:
             break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
 }
-
-}  // namespace
 
 LayoutRect layoutOf(int controlId) {
     for (const Placement& placement : layout) {
@@ -263,24 +312,39 @@ LayoutRect layoutOf(int controlId) {
     return {};
 }
 
-HFONT fontOf(HWND window) {
-    if (mainParts && mainParts->frame.window() == window) return mainParts->frame.font();
-    if (dialogParts && dialogParts->frame.window() == window) return dialogParts->frame.font();
+namespace {
+
+const TopWindow* frameOf(HWND window) {
+    if (window == nullptr) return nullptr;
+    if (mainParts && mainParts->frame.window() == window) return &mainParts->frame;
+    if (dialogParts && dialogParts->frame.window() == window) return &dialogParts->frame;
+    const TopWindow* roster = rosterFrame();
+    if (roster != nullptr && roster->window() == window) return roster;
     return nullptr;
 }
 
+}  // namespace
+
+HFONT fontOf(HWND window) {
+    const TopWindow* frame = frameOf(window);
+    return frame != nullptr ? frame->font() : nullptr;
+}
+
 int layoutDpiOf(HWND window) {
-    if (mainParts && mainParts->frame.window() == window) return mainParts->frame.dpi();
-    if (dialogParts && dialogParts->frame.window() == window) return dialogParts->frame.dpi();
-    return standardDpi;
+    const TopWindow* frame = frameOf(window);
+    return frame != nullptr ? frame->dpi() : standardDpi;
 }
 
 bool takeDialogKey(MSG& message) {
     if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
     HWND top = GetAncestor(message.hwnd, GA_ROOT);
-    if (top == nullptr || (top != mainControls.window && top != dialogControls.dialog))
-        return false;
-    return IsDialogMessageW(top, &message) != FALSE;
+    if (frameOf(top) == nullptr) return false;
+    // The grid shows the current cell's tooltip when Tab brings the focus to it.
+    const bool tab = message.message == WM_KEYDOWN && message.wParam == VK_TAB;
+    if (tab) focusMovingByKeyboard = true;
+    const bool taken = IsDialogMessageW(top, &message) != FALSE;
+    if (tab) focusMovingByKeyboard = false;
+    return taken;
 }
 
 }  // namespace win32
@@ -337,8 +401,12 @@ void createMainWindow() {
     parts->addMember =
         std::make_unique<PushButton>(window, addMemberButtonId, L"添加数据",
                                      &tavolin::showAddMemberDialog, frame.place(addMemberButtonId));
-    c.creditLabel = win32::createLabel(window, creditLabelId, L"Tavolin 1.1.1.0 · 空闲时间表", true,
+    parts->roster =
+        std::make_unique<PushButton>(window, rosterButtonId, L"成员名单",
+                                     &tavolin::showRosterWindow, frame.place(rosterButtonId));
+    c.creditLabel = win32::createLabel(window, creditLabelId, win32::creditText, true,
                                        frame.place(creditLabelId));
+    SetWindowSubclass(c.creditLabel, &win32::creditProcedure, win32::creditSubclassId, 0);
     // The credit line spans the window's width under the buttons' ends: below them, so that the
     // buttons draw over it and take the clicks.
     SetWindowPos(c.creditLabel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -348,6 +416,7 @@ void createMainWindow() {
     c.scheduleGrid = parts->grid.get();
     c.saveButton = parts->save->handle();
     c.addMemberButton = parts->addMember->handle();
+    c.rosterButton = parts->roster->handle();
     parts->frame.addCombo(parts->termList.get());
     parts->frame.addCombo(parts->classList.get());
     parts->frame.setGrid(parts->grid.get());
@@ -410,6 +479,7 @@ void destroyWindows() {
     // The wrappers let go of their models and controls first, so that nothing the controls say
     // while they go reaches a model.
     win32::destroyingWindows = true;
+    win32::destroyRosterWindow();
     for (win32::TopWindow* frame : {win32::dialogParts ? &win32::dialogParts->frame : nullptr,
                                     win32::mainParts ? &win32::mainParts->frame : nullptr}) {
         if (frame != nullptr) frame->forgetControls();
@@ -429,6 +499,7 @@ void destroyWindows() {
         main->loadTerms.reset();
         main->save.reset();
         main->addMember.reset();
+        main->roster.reset();
     }
     if (dialogWindow != nullptr) DestroyWindow(dialogWindow);
     if (mainWindowHandle != nullptr) DestroyWindow(mainWindowHandle);
@@ -471,6 +542,29 @@ void setClipboardText(std::u16string_view text) {
         }
     }
     CloseClipboard();
+}
+
+std::u16string clipboardText() {
+    // Another program may hold the clipboard for a moment, as when putting text there.
+    bool open = false;
+    for (int attempt = 0; attempt < 50 && !open; ++attempt) {
+        open = OpenClipboard(win32::mainControls.window) != FALSE;
+        if (!open) Sleep(10);
+    }
+    if (!open) return {};
+    std::u16string text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* characters = static_cast<const wchar_t*>(GlobalLock(data))) {
+            // Never beyond the memory the clipboard holds, whether or not a NUL ends it.
+            const std::size_t room = GlobalSize(data) / sizeof(wchar_t);
+            std::size_t length = 0;
+            while (length < room && characters[length] != L'\0') ++length;
+            text = win32::utf16FromWide(std::wstring_view(characters, length));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
 }
 
 void showMessageBox(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon) {

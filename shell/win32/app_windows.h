@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include <array>
+#include <optional>
+
+#include "shell/roster_window_model.h"
 #include "shell/shell.h"
 #include "shell/win32/dpi.h"
 
@@ -27,12 +31,28 @@ enum ControlId : int {
     saveButtonId,             // 按钮3
     addMemberButtonId,        // 按钮2
     creditLabelId,            // 透明标签3
+    rosterButtonId,           // 按钮5
     // The add-member dialog.
     nameCaptionId = 201,   // 透明标签1
     memberNameBoxId,       // 编辑框1
     dialogClassCaptionId,  // 透明标签2
     dialogClassListId,     // 组合框1
     fillInButtonId,        // 按钮1
+    // The roster window.
+    memberTableId = 301,       // 成员表
+    rosterStatusId,            // 名单状态
+    listCaptionId,             // 名单说明
+    listBoxId,                 // 名单文本
+    previewTableId,            // 预览表
+    correctionNameCaptionId,   // 姓名说明
+    correctionNameId,          // 改姓名
+    correctionClassCaptionId,  // 班级说明
+    correctionClassId,         // 改班级
+    batchSummaryId,            // 名单检查
+    progressBarId,             // 进度条
+    progressTextId,            // 进度
+    // The roster window's buttons: this id plus the RosterCommand.
+    rosterButtonBaseId = 351,
 };
 
 struct MainWindowControls {
@@ -46,6 +66,7 @@ struct MainWindowControls {
     HWND saveButton = nullptr;
     HWND addMemberButton = nullptr;
     HWND creditLabel = nullptr;
+    HWND rosterButton = nullptr;
 };
 
 struct AddMemberDialogControls {
@@ -57,7 +78,25 @@ struct AddMemberDialogControls {
     HWND fillInButton = nullptr;
 };
 
+// The roster window's controls; all nullptr until it is first shown.
+struct RosterWindowControls {
+    HWND window = nullptr;
+    HWND memberTable = nullptr;  // a list view with LVS_OWNERDATA
+    HWND statusLine = nullptr;
+    HWND listCaption = nullptr;
+    HWND listBox = nullptr;    // multi-line EDIT
+    HWND lineTable = nullptr;  // a list view with LVS_OWNERDATA
+    HWND nameField = nullptr;
+    HWND classField = nullptr;  // a CBS_DROPDOWN combo box
+    HWND summaryLine = nullptr;
+    HWND progressBar = nullptr;
+    HWND progressText = nullptr;
+    // By RosterCommand.
+    std::array<HWND, rosterCommandCount> buttons{};
+};
+
 MainWindowControls& mainWindow();
+RosterWindowControls& rosterWindow();
 AddMemberDialogControls& addMemberDialog();
 // The combo box that shows the list; nullptr without windows.
 win32::ComboBox* listControl(ListRole list);
@@ -67,6 +106,7 @@ namespace win32 {
 // The layout at 96 DPI: the windows' outer sizes and each control's place in its window.
 constexpr SIZE mainWindowSize{380, 548};
 constexpr SIZE addMemberDialogSize{245, 134};
+constexpr SIZE rosterWindowSize{600, 460};
 // The place of the control with the id (a combo box's: its closed size).
 LayoutRect layoutOf(int controlId);
 // The font of the window's controls and the DPI the window is laid out for.
@@ -76,6 +116,17 @@ int layoutDpiOf(HWND window);
 // Keyboard navigation of the program's windows (Tab between the controls, Escape closes the
 // dialog): true when the message was taken for it and must not be dispatched again.
 bool takeDialogKey(MSG& message);
+// Set while the keyboard navigation moves the focus (Tab): a control that takes the focus then
+// knows the user came by the keyboard.
+extern bool focusMovingByKeyboard;
+
+// How the preview table draws a line (the marked and the dropped ones stand out).
+struct PreviewLineLook {
+    std::optional<COLORREF> background;  // none: the table's own
+    std::optional<COLORREF> text;
+    bool struckOut = false;
+};
+PreviewLineLook previewLineLook(const RosterPreviewLine& line);
 
 }  // namespace win32
 }  // namespace tavolin

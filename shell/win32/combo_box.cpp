@@ -53,28 +53,33 @@ ComboBox::~ComboBox() {
     }
 }
 
-void ComboBox::layOut(const LayoutRect& rect, int dpi, HFONT font, bool move) {
-    SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+void fitComboBox(HWND box, const LayoutRect& rect, int dpi, HFONT font, bool move,
+                 int visibleItems) {
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     const LayoutRect place = scaled(rect, dpi);
     if (move) {
-        const auto itemHeight = static_cast<int>(SendMessageW(box_, CB_GETITEMHEIGHT, 0, 0));
-        SetWindowPos(box_, nullptr, place.left, place.top, place.width,
+        const auto itemHeight = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, 0, 0));
+        SetWindowPos(box, nullptr, place.left, place.top, place.width,
                      place.height * (visibleItems + 1) + itemHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // The closed height follows the selection field's: set it until the box has the height of
     // the layout, whatever frame the system draws around the field and whatever it adds to the
     // height it is given.
-    auto fieldHeight = SendMessageW(box_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    auto fieldHeight = SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     for (int attempt = 0; attempt < 4; ++attempt) {
         RECT closed{};
-        GetWindowRect(box_, &closed);
+        GetWindowRect(box, &closed);
         const int difference = place.height - (closed.bottom - closed.top);
         if (difference == 0) break;
         fieldHeight += difference;
-        SendMessageW(box_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldHeight);
+        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldHeight);
     }
     // Common controls 6 size the open list by this count (the system's default is 30).
-    SendMessageW(box_, CB_SETMINVISIBLE, visibleItems, 0);
+    SendMessageW(box, CB_SETMINVISIBLE, static_cast<WPARAM>(visibleItems), 0);
+}
+
+void ComboBox::layOut(const LayoutRect& rect, int dpi, HFONT font, bool move) {
+    fitComboBox(box_, rect, dpi, font, move, visibleItems);
 }
 
 bool ComboBox::dropped() const {

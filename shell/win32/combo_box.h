@@ -15,6 +15,11 @@
 
 namespace tavolin::win32 {
 
+// Gives a drop-down combo box its font and, with `move`, its place, the closed box `rect` (at 96
+// DPI) high whatever frame the system draws, and an open list of `visibleItems` items.
+void fitComboBox(HWND box, const LayoutRect& rect, int dpi, HFONT font, bool move,
+                 int visibleItems);
+
 class ComboBox : public CommandTarget {
 public:
     // The open list shows at least this many items.

@@ -14,6 +14,12 @@ class CommandTarget {
 public:
     virtual ~CommandTarget() = default;
     virtual void command(WORD code) = 0;
+    // What a common control tells its parent through WM_NOTIFY (list views); the answer goes back
+    // to the control.
+    virtual LRESULT notify(NMHDR& header) {
+        (void)header;
+        return 0;
+    }
 };
 
 // The wrapper of a child control, kept in the control's user data; nullptr for none.

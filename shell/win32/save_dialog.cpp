@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/shell.h"
 #include "shell/win32/app_windows.h"
@@ -93,13 +94,17 @@ std::optional<std::filesystem::path> askSaveFilePath(const SaveDialogRequest& re
         OFN_EXPLORER | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     settings.lpfnHook = &dialogHook;
     settings.lCustData = reinterpret_cast<LPARAM>(&run);
-    // The dialog holds the main window, its owner; the add-member dialog, which has no owner,
-    // waits too, as for the boxes: a 填入 meanwhile would change the table under the save.
-    HWND memberDialog = addMemberDialog().dialog;
-    const bool holdMemberDialog =
-        memberDialog != nullptr && EnableWindow(memberDialog, FALSE) == FALSE;
+    // The dialog holds the main window, its owner; the add-member dialog and the roster window,
+    // which have no owner, wait too, as for the boxes: a 填入 or a batch meanwhile would change
+    // the table under the save.
+    std::vector<HWND> held;
+    for (HWND window : {addMemberDialog().dialog, rosterWindow().window}) {
+        if (window != nullptr && EnableWindow(window, FALSE) == FALSE) held.push_back(window);
+    }
     const BOOL confirmed = GetSaveFileNameW(&settings);
-    if (holdMemberDialog && IsWindow(memberDialog)) EnableWindow(memberDialog, TRUE);
+    for (HWND window : held) {
+        if (IsWindow(window)) EnableWindow(window, TRUE);
+    }
     if (!confirmed) {
         // Zero is a cancel; anything else is a dialog that could not be shown.
         if (const DWORD failure = CommDlgExtendedError(); failure != 0) {

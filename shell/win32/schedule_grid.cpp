@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "shell/front_end.h"
+#include "shell/win32/app_windows.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/wide_text.h"
 
@@ -19,6 +21,15 @@ constexpr int cellTextMargin = 3;
 constexpr int scrollStep = 20;
 // Lines one notch of the wheel scrolls, as the system's default.
 constexpr int wheelLines = 3;
+// The two tools of the grid's tooltips, the one message that shows the current cell's tooltip
+// once a focus change is over, and the timer that takes it away again, as a hovered one goes.
+constexpr UINT_PTR hoverToolId = 1;
+constexpr UINT_PTR keyToolId = 2;
+constexpr UINT showKeyTipMessage = WM_APP + 20;
+constexpr UINT_PTR keyTipTimer = 1;
+constexpr UINT keyTipShownFor = 10000;
+// At 96 DPI: the widest a tooltip line gets before it wraps (the names come one a line).
+constexpr int tipWidth = 480;
 
 }  // namespace
 
@@ -65,6 +76,7 @@ ScheduleGrid::ScheduleGrid(GridModel& model, HWND parent, int id, const LayoutRe
     };
     horizontalBar_ = makeBar(SBS_HORZ);
     verticalBar_ = makeBar(SBS_VERT);
+    makeTips();
     model_.setChangeListener([this] { follow(); });
     setViewport();
 }
@@ -72,6 +84,124 @@ ScheduleGrid::ScheduleGrid(GridModel& model, HWND parent, int id, const LayoutRe
 ScheduleGrid::~ScheduleGrid() {
     model_.setChangeListener(nullptr);
     if (IsWindow(window_)) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    // Owned, not child windows: they would outlive the grid.
+    if (IsWindow(hoverTip_)) DestroyWindow(hoverTip_);
+    if (IsWindow(keyTip_)) DestroyWindow(keyTip_);
+}
+
+void ScheduleGrid::makeTips() {
+    const auto makeTip = [this](UINT_PTR id, UINT flags) {
+        // Shown also while another of the program's windows is active; '&' is a character.
+        HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+        if (tip == nullptr) return tip;
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = flags;
+        tool.hwnd = window_;
+        tool.uId = id;
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        GetClientRect(window_, &tool.rect);
+        SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        return tip;
+    };
+    hoverTip_ = makeTip(hoverToolId, 0);
+    keyTip_ = makeTip(keyToolId, TTF_TRACK | TTF_ABSOLUTE);
+}
+
+LRESULT ScheduleGrid::tipText(NMHDR& header) {
+    auto& request = reinterpret_cast<NMTTDISPINFOW&>(header);
+    std::u16string text;
+    if (!model_.editing()) {
+        if (header.hwndFrom == keyTip_) {
+            const GridCell current = model_.current();
+            text = cellToolTip(current.row, current.column);
+        } else if (pointerCell_) {
+            text = cellToolTip(pointerCell_->row, pointerCell_->column);
+        }
+    }
+    // An empty text shows no tooltip.
+    tipText_ = wideFromUtf16(text);
+    request.lpszText = tipText_.data();
+    request.szText[0] = L'\0';
+    request.hinst = nullptr;
+    return 0;
+}
+
+void ScheduleGrid::relayToHoverTip(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hoverTip_ == nullptr) return;
+    MSG relayed{};
+    relayed.hwnd = window_;
+    relayed.message = message;
+    relayed.wParam = wParam;
+    relayed.lParam = lParam;
+    relayed.time = static_cast<DWORD>(GetMessageTime());
+    relayed.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(window_, &relayed.pt);
+    SendMessageW(hoverTip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
+void ScheduleGrid::pointerMoved(UINT message, WPARAM wParam, LPARAM lParam) {
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // The system repeats a move now and then without any movement.
+    if (at.x == pointer_.x && at.y == pointer_.y) return;
+    pointer_ = at;
+    hideKeyTip();
+    if (!trackingLeave_) {
+        TRACKMOUSEEVENT leave{};
+        leave.cbSize = sizeof leave;
+        leave.dwFlags = TME_LEAVE;
+        leave.hwndTrack = window_;
+        trackingLeave_ = TrackMouseEvent(&leave) != FALSE;
+    }
+    const std::optional<GridCell> cell = model_.bodyCellAt({at.x, at.y});
+    if (cell != pointerCell_) {
+        // Another cell is another tooltip: the shown one goes, and the new one shows once the
+        // pointer rests, as when it comes to another tool.
+        hideHoverTip();
+        pointerCell_ = cell;
+    }
+    relayToHoverTip(message, wParam, lParam);
+}
+
+void ScheduleGrid::hideHoverTip() {
+    if (hoverTip_ == nullptr) return;
+    SendMessageW(hoverTip_, TTM_POP, 0, 0);
+    // A move outside every tool, so that the next move over the grid starts the tooltip's wait
+    // anew.
+    relayToHoverTip(WM_MOUSEMOVE, 0, MAKELPARAM(-32000, -32000));
+    pointerCell_.reset();
+}
+
+void ScheduleGrid::showKeyTip() {
+    hideKeyTip();
+    if (keyTip_ == nullptr || model_.editing() || GetFocus() != window_) return;
+    hideHoverTip();
+    const GridCell current = model_.current();
+    const GridRect cell = model_.visibleCellRect(current.row, current.column);
+    if (cell.isEmpty() || cellToolTip(current.row, current.column).empty()) return;
+    POINT corner{cell.left, cell.top + cell.height};
+    ClientToScreen(window_, &corner);
+    SendMessageW(keyTip_, TTM_SETMAXTIPWIDTH, 0, scaled(tipWidth, dpi_));
+    SendMessageW(keyTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(corner.x, corner.y));
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window_;
+    tool.uId = keyToolId;
+    SendMessageW(keyTip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    SetTimer(window_, keyTipTimer, keyTipShownFor, nullptr);
+}
+
+void ScheduleGrid::hideKeyTip() {
+    if (keyTip_ == nullptr || !IsWindowVisible(keyTip_)) return;
+    KillTimer(window_, keyTipTimer);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window_;
+    tool.uId = keyToolId;
+    SendMessageW(keyTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }
 
 void ScheduleGrid::setFont(HFONT font, int dpi) {
@@ -85,12 +215,24 @@ void ScheduleGrid::setFont(HFONT font, int dpi) {
 void ScheduleGrid::setViewport() {
     RECT client{};
     GetClientRect(window_, &client);
+    if (hoverTip_ != nullptr) {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = window_;
+        tool.uId = hoverToolId;
+        tool.rect = client;
+        SendMessageW(hoverTip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(hoverTip_, TTM_SETMAXTIPWIDTH, 0, scaled(tipWidth, dpi_));
+    }
     model_.setViewport({0, 0, client.right, client.bottom}, systemMetric(SM_CXVSCROLL, dpi_));
 }
 
 void ScheduleGrid::follow() {
     const auto configure = [](HWND bar, const GridScrollAxis& axis, const GridRect& place,
-                              int position) {
+                              int position, std::optional<BarSetting>& last) {
+        const BarSetting setting{axis.barShown, axis.page, axis.maximum, position, place};
+        if (last == setting) return;
+        last = setting;
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -106,9 +248,9 @@ void ScheduleGrid::follow() {
         ShowWindow(bar, axis.barShown ? SW_SHOWNA : SW_HIDE);
     };
     configure(horizontalBar_, model_.scrolling().across, model_.horizontalBarRect(),
-              model_.horizontalScroll());
+              model_.horizontalScroll(), horizontalSetting_);
     configure(verticalBar_, model_.scrolling().down, model_.verticalBarRect(),
-              model_.verticalScroll());
+              model_.verticalScroll(), verticalSetting_);
     if (editor_ != nullptr && model_.editing()) {
         const GridRect place = model_.editorRect();
         // A cell scrolled out of view takes what was typed into it, rather than an unseen editor.
@@ -251,6 +393,8 @@ void ScheduleGrid::startEditing(std::optional<std::u16string> typed) {
     }
     const std::optional<GridModel::EditStart> start = model_.startEditing(std::move(typed));
     if (!start) return;
+    hideKeyTip();
+    hideHoverTip();
     SetWindowTextW(editor_, wideFromUtf16(start->text).c_str());
     const auto length = static_cast<LPARAM>(start->text.size());
     SendMessageW(editor_, EM_SETSEL, start->selectAll ? 0 : static_cast<WPARAM>(length), length);
@@ -330,19 +474,50 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_SETFOCUS:
-        case WM_KILLFOCUS:
             // The current cell shows only while the grid has the focus.
             InvalidateRect(window_, nullptr, FALSE);
+            // Reached by the keyboard, the current cell says who is free there, as a hovered one
+            // does: once the focus change is over.
+            if (focusMovingByKeyboard) PostMessageW(window_, showKeyTipMessage, 0, 0);
+            return 0;
+        case WM_KILLFOCUS:
+            InvalidateRect(window_, nullptr, FALSE);
+            hideKeyTip();
+            return 0;
+        case showKeyTipMessage:
+            if (GetFocus() == window_) showKeyTip();
+            return 0;
+        case WM_TIMER:
+            if (wParam == keyTipTimer) hideKeyTip();
+            return 0;
+        case WM_NOTIFY: {
+            auto& header = *reinterpret_cast<NMHDR*>(lParam);
+            if (header.code == TTN_GETDISPINFOW &&
+                (header.hwndFrom == hoverTip_ || header.hwndFrom == keyTip_)) {
+                return tipText(header);
+            }
+            break;
+        }
+        case WM_MOUSELEAVE:
+            trackingLeave_ = false;
+            pointer_ = {-1, -1};
+            hideHoverTip();
             return 0;
         case WM_HSCROLL:
         case WM_VSCROLL:
+            hideKeyTip();
+            hideHoverTip();
             scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
             return 0;
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL:
+            hideKeyTip();
+            hideHoverTip();
             wheel(GET_WHEEL_DELTA_WPARAM(wParam), message == WM_MOUSEHWHEEL);
             return 0;
         case WM_LBUTTONDOWN:
+            hideKeyTip();
+            relayToHoverTip(message, wParam, lParam);
             finishEditing(true);
             model_.mousePressed({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             SetFocus(window_);
@@ -350,6 +525,7 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (model_.dragging()) SetCapture(window_);
             return 0;
         case WM_MOUSEMOVE: {
+            pointerMoved(message, wParam, lParam);
             const bool dragging = model_.dragging();
             const GridCursor cursor =
                 model_.mouseMoved({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -358,6 +534,7 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_LBUTTONUP:
+            relayToHoverTip(message, wParam, lParam);
             model_.mouseReleased();
             if (GetCapture() == window_) ReleaseCapture();
             return 0;
@@ -381,17 +558,17 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN:
             switch (wParam) {
                 case VK_UP:
-                    model_.keyPressed(GridKey::Up);
-                    return 0;
                 case VK_DOWN:
-                    model_.keyPressed(GridKey::Down);
-                    return 0;
                 case VK_LEFT:
-                    model_.keyPressed(GridKey::Left);
+                case VK_RIGHT: {
+                    const GridKey key = wParam == VK_UP     ? GridKey::Up
+                                        : wParam == VK_DOWN ? GridKey::Down
+                                        : wParam == VK_LEFT ? GridKey::Left
+                                                            : GridKey::Right;
+                    // The cell the keys reach says who is free there.
+                    if (model_.keyPressed(key) == GridKeyAction::Moved) showKeyTip();
                     return 0;
-                case VK_RIGHT:
-                    model_.keyPressed(GridKey::Right);
-                    return 0;
+                }
                 case VK_F2:
                 case VK_RETURN:
                     startEditing(std::nullopt);

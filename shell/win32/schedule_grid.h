@@ -1,7 +1,8 @@
 #pragma once
 // The Win32 front-end's schedule grid: one hand-drawn window that shows the GridModel. It paints
 // the cells, keeps its scroll bars and its in-place editor (an EDIT child) in step with the model
-// and forwards the mouse, the wheel and the keys to it.
+// and forwards the mouse, the wheel and the keys to it. A body cell's tooltip (who is free there)
+// shows when the pointer rests on the cell, and at the cell when the keyboard makes it current.
 
 #include <windows.h>
 
@@ -28,6 +29,10 @@ public:
     HWND horizontalBar() const { return horizontalBar_; }
     HWND verticalBar() const { return verticalBar_; }
     GridModel& model() const { return model_; }
+    // The tooltip of the cell under the pointer, and the one of the current cell reached by the
+    // keyboard (a tracking tooltip at the cell's bottom-left).
+    HWND hoverTip() const { return hoverTip_; }
+    HWND keyTip() const { return keyTip_; }
     // The font of the cells and the editor, and the DPI its sizes are for.
     void setFont(HFONT font, int dpi);
 
@@ -44,6 +49,13 @@ private:
     void wheel(int delta, bool sideways);
     void startEditing(std::optional<std::u16string> typed);
     void finishEditing(bool keep);
+    void makeTips();
+    void pointerMoved(UINT message, WPARAM wParam, LPARAM lParam);
+    void relayToHoverTip(UINT message, WPARAM wParam, LPARAM lParam);
+    void showKeyTip();
+    void hideKeyTip();
+    void hideHoverTip();
+    LRESULT tipText(NMHDR& header);
 
     GridModel& model_;
     HWND window_ = nullptr;
@@ -57,6 +69,27 @@ private:
     wchar_t highSurrogate_ = 0;
     // Wheel turns smaller than one notch, kept until they add up to one.
     int wheelRest_ = 0;
+    // What each scroll bar was last set to: a cell's new text changes nothing of them, and
+    // setting a bar costs the system several calls (a batch writes thousands of cells).
+    struct BarSetting {
+        bool shown = false;
+        int page = 0;
+        int maximum = 0;
+        int position = 0;
+        GridRect place;
+        bool operator==(const BarSetting&) const = default;
+    };
+    std::optional<BarSetting> horizontalSetting_;
+    std::optional<BarSetting> verticalSetting_;
+    HWND hoverTip_ = nullptr;
+    HWND keyTip_ = nullptr;
+    // The pointer's last place in the client area, and the body cell there (none: outside the
+    // body, or not yet known).
+    POINT pointer_{-1, -1};
+    std::optional<GridCell> pointerCell_;
+    bool trackingLeave_ = false;
+    // The text of the tooltip being shown; the tooltip reads it when asked for it.
+    std::wstring tipText_;
 };
 
 }  // namespace tavolin::win32

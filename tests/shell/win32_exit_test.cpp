@@ -1,10 +1,15 @@
 // The program's end on Windows, each run in a child process: closing the main window ends the
 // process with exit code 0 after one clean-up, also while the dialog is shown and from inside a
-// nested event pump; start-up makes the executable's folder current.
+// nested event pump, and at once while a batch waits for the site; start-up makes the executable's
+// folder current.
 
 #include <gtest/gtest.h>
+// clang-format off
+#include <winsock2.h>
 #include <windows.h>
+// clang-format on
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +107,74 @@ TEST(ProgramEnd, ClosingTheMainWindowEndsWithZeroAfterOneCleanUp) {
         EXPECT_EQ(countOf(run.out, "handler-went-on"), 0) << run.out;
         EXPECT_NE(run.out.find(c.alsoPrinted), std::string::npos) << run.out;
     }
+}
+
+// A loopback server that takes connections and never answers.
+class SilentServer {
+public:
+    SilentServer() {
+        WSADATA version{};
+        started_ = WSAStartup(MAKEWORD(2, 2), &version) == 0;
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof address;
+        if (listener_ != INVALID_SOCKET &&
+            bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(listener_, 4) == 0 &&
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~SilentServer() {
+        if (connection_ != INVALID_SOCKET) closesocket(connection_);
+        if (listener_ != INVALID_SOCKET) closesocket(listener_);
+        if (started_) WSACleanup();
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int port() const { return port_; }
+    // True when a client connected and sent its request (it may be gone by now).
+    bool requestCame() {
+        fd_set waiting;
+        FD_ZERO(&waiting);
+        FD_SET(listener_, &waiting);
+        timeval limit{5, 0};
+        if (select(0, &waiting, nullptr, nullptr, &limit) <= 0) return false;
+        connection_ = accept(listener_, nullptr, nullptr);
+        if (connection_ == INVALID_SOCKET) return false;
+        char first = 0;
+        return recv(connection_, &first, 1, MSG_PEEK) == 1;
+    }
+
+private:
+    bool started_ = false;
+    SOCKET listener_ = INVALID_SOCKET;
+    SOCKET connection_ = INVALID_SOCKET;
+    int port_ = 0;
+};
+
+// Closing the main window while a batch waits for the site ends the program at once with exit code
+// 0: the workers' requests (whose time-outs are far longer) are not waited for.
+TEST(ProgramEnd, ClosingTheMainWindowDuringABatchEndsAtOnce) {
+    SilentServer site;
+    ASSERT_NE(site.port(), 0);
+    const auto started = std::chrono::steady_clock::now();
+    const ChildResult run = runChild(L"close-in-batch " + std::to_wstring(site.port()));
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    // Start, half a second of batch, the end: far less than one request's 15 s time-out.
+    EXPECT_LT(took, std::chrono::seconds(8));
+    EXPECT_EQ(countOf(run.out, "batch-running=1\n"), 1) << run.out;
+    EXPECT_EQ(countOf(run.out, "closing\n"), 1) << run.out;
+    EXPECT_EQ(countOf(run.out, "clean-up termCodes=0\n"), 1) << run.out;
+    EXPECT_EQ(countOf(run.out, "message "), 0) << run.out;
+    // The batch's requests were out when the window closed.
+    EXPECT_TRUE(site.requestCame());
 }
 
 TEST(ProgramStart, MakesTheExecutablesFolderCurrent) {

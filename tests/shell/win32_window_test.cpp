@@ -3,8 +3,12 @@
 // clipboard and the way onto the user-interface thread. Controls are found by role and id.
 
 #include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "shell/front_end.h"
+#include "shell/roster_window_model.h"
 #include "shell/shell.h"
 #include "shell/win32/app_windows.h"
 #include "shell/win32/combo_box.h"
@@ -196,6 +201,7 @@ TEST_F(Win32Windows, ControlsSitWhereTheLayoutPutsThemAtTheDisplaysDpi) {
         {false, scheduleGridId, "高级表格1", "TavolinScheduleGrid", {8, 72, 368, 408}, ""},
         {false, saveButtonId, "按钮3", "Button", {11, 482, 60, 30}, "保存"},
         {false, addMemberButtonId, "按钮2", "Button", {300, 482, 60, 30}, "添加数据"},
+        {false, rosterButtonId, "按钮5", "Button", {80, 482, 60, 30}, "成员名单"},
         {false, creditLabelId, "透明标签3", "Static", {0, 485, 380, 24}, nullptr},
         {true, nameCaptionId, "透明标签1", "Static", {8, 8, 56, 24}, "姓名"},
         {true, memberNameBoxId, "编辑框1", "Edit", {64, 8, 160, 24}, ""},
@@ -235,22 +241,42 @@ TEST_F(Win32Windows, ControlsSitWhereTheLayoutPutsThemAtTheDisplaysDpi) {
         }
     }
 
-    // The credit line: one line between the two bottom buttons, below them.
+    // The credit line keeps its rectangle, below the buttons; its one line of text is drawn
+    // centred between "成员名单" and "添加数据", cut short rather than run under them.
     HWND credit = inMain(creditLabelId);
     const std::string creditText = input::windowTextUtf8(credit);
     EXPECT_FALSE(creditText.empty());
     EXPECT_EQ(creditText.find('\n'), std::string::npos);
-    HDC context = GetDC(credit);
-    HGDIOBJ old = SelectObject(context, win32::fontOf(mainWindow().window));
-    SIZE extent{};
-    const std::wstring wideCredit = input::wide(creditText);
-    GetTextExtentPoint32W(context, wideCredit.c_str(), static_cast<int>(wideCredit.size()),
-                          &extent);
-    SelectObject(context, old);
-    ReleaseDC(credit, context);
-    EXPECT_GT((scaled(380, dpi_) - extent.cx) / 2, scaled(11 + 60, dpi_));
-    EXPECT_LT((scaled(380, dpi_) + extent.cx) / 2, scaled(300, dpi_));
     EXPECT_EQ(GetWindow(credit, GW_HWNDNEXT), nullptr) << "the credit line lies under the buttons";
+    const input::Capture image = input::captureClientArea(credit);
+    int left = image.width;
+    int right = -1;
+    RECT client{};
+    GetClientRect(mainWindow().window, &client);
+    const auto covered = [&client](int x) {
+        if (x >= client.right) return true;
+        for (HWND button :
+             {mainWindow().saveButton, mainWindow().rosterButton, mainWindow().addMemberButton}) {
+            const RECT place = placeInParent(button);
+            if (x >= place.left && x < place.right) return true;
+        }
+        return false;
+    };
+    for (int x = 0; x < image.width; ++x) {
+        if (covered(x)) continue;
+        for (int y = 0; y < image.height; ++y) {
+            const COLORREF pixel = image.at(x, y);
+            if ((GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel)) / 3 < 96) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, left) << "no text drawn";
+    EXPECT_GE(left, scaled(140, dpi_));
+    EXPECT_LT(right, scaled(300, dpi_));
+    // Centred, give or take the glyphs' own side bearings.
+    EXPECT_LE(std::abs((left + right) / 2 - scaled(220, dpi_)), scaled(5, dpi_));
 }
 
 TEST_F(Win32Windows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
@@ -287,6 +313,281 @@ TEST_F(Win32Windows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
     }
 }
 
+// "成员名单" opens the roster window: parentless, fixed, centred, its controls where the layout
+// puts them on the two panes and the progress strip, at the display's DPI; a close hides it.
+TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
+    EXPECT_EQ(rosterWindow().window, nullptr);
+    input::click(mainWindow().rosterButton);
+    HWND window = rosterWindow().window;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
+    EXPECT_EQ(GetParent(window), nullptr);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+    EXPECT_EQ(input::windowTextUtf8(window), "成员名单");
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, scaled(600, dpi_));
+    EXPECT_EQ(frame.bottom - frame.top, scaled(460, dpi_));
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_EQ(style & WS_THICKFRAME, 0) << "fixed frame";
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 2);
+    EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 2);
+    EXPECT_EQ(win32::layoutDpiOf(window), dpi_);
+
+    const auto button = [](RosterCommand command) {
+        return rosterButtonBaseId + static_cast<int>(command);
+    };
+    struct Row {
+        bool onBatchPane;
+        const char* name;
+        int id;
+        const char* kind;
+        RECT at96;  // left, top, width, height
+        const char* text;
+    };
+    const Row rows[] = {
+        {false, "成员表", memberTableId, "SysListView32", {8, 8, 568, 300}, nullptr},
+        {false, "删除", button(RosterCommand::Remove), "Button", {8, 316, 64, 28}, "删除"},
+        {false, "重试", button(RosterCommand::Retry), "Button", {80, 316, 64, 28}, "重试"},
+        {false,
+         "全部重新填入",
+         button(RosterCommand::RefillAll),
+         "Button",
+         {152, 316, 100, 28},
+         "全部重新填入"},
+        {false,
+         "重建表格",
+         button(RosterCommand::Rebuild),
+         "Button",
+         {260, 316, 80, 28},
+         "重建表格"},
+        {false,
+         "批量添加",
+         button(RosterCommand::ShowBatchPane),
+         "Button",
+         {496, 316, 80, 28},
+         "批量添加…"},
+        {false, "名单状态", rosterStatusId, "Static", {8, 350, 568, 22}, nullptr},
+        {true, "名单说明", listCaptionId, "Static", {8, 6, 568, 22}, nullptr},
+        {true, "名单文本", listBoxId, "Edit", {8, 30, 200, 244}, nullptr},
+        {true, "粘贴", button(RosterCommand::PasteList), "Button", {8, 280, 56, 28}, "粘贴"},
+        {true,
+         "打开文件",
+         button(RosterCommand::OpenListFile),
+         "Button",
+         {68, 280, 72, 28},
+         "打开文件…"},
+        {true,
+         "读取名单",
+         button(RosterCommand::ReadList),
+         "Button",
+         {144, 280, 64, 28},
+         "读取名单"},
+        {true, "预览表", previewTableId, "SysListView32", {216, 30, 360, 188}, nullptr},
+        {true, "姓名说明", correctionNameCaptionId, "Static", {216, 224, 28, 24}, "姓名"},
+        {true, "改姓名", correctionNameId, "Edit", {244, 224, 72, 24}, nullptr},
+        {true, "班级说明", correctionClassCaptionId, "Static", {320, 224, 28, 24}, "班级"},
+        {true, "改班级", correctionClassId, "ComboBox", {348, 224, 160, 24}, nullptr},
+        {true,
+         "修改",
+         button(RosterCommand::ApplyCorrection),
+         "Button",
+         {512, 224, 64, 24},
+         "修改"},
+        {true,
+         "移除此行",
+         button(RosterCommand::DropLine),
+         "Button",
+         {216, 252, 72, 28},
+         "移除此行"},
+        {true,
+         "保留重复",
+         button(RosterCommand::KeepRepeat),
+         "Button",
+         {292, 252, 80, 28},
+         "保留重复"},
+        {true,
+         "移除有问题的行",
+         button(RosterCommand::DropProblemLines),
+         "Button",
+         {376, 252, 104, 28},
+         "移除有问题的行"},
+        {true, "名单检查", batchSummaryId, "Static", {8, 314, 568, 22}, nullptr},
+        {true, "开始", button(RosterCommand::StartBatch), "Button", {416, 342, 72, 28}, "开始"},
+        {true,
+         "返回名单",
+         button(RosterCommand::ShowMemberPane),
+         "Button",
+         {496, 342, 80, 28},
+         "返回名单"},
+    };
+    const auto expectAt = [this](HWND control, const RECT& at96) {
+        const win32::LayoutRect expected =
+            scaled(win32::LayoutRect{at96.left, at96.top, at96.right, at96.bottom}, dpi_);
+        const RECT place = placeInParent(control);
+        EXPECT_EQ(place.left, expected.left);
+        EXPECT_EQ(place.top, expected.top);
+        EXPECT_EQ(place.right - place.left, expected.width);
+        EXPECT_EQ(place.bottom - place.top, expected.height);
+    };
+    for (const bool batchPane : {false, true}) {
+        rosterWindowModel().setPane(batchPane ? RosterPane::Batch : RosterPane::Members);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(batchPane ? "batch pane: " : "member pane: ") + row.name);
+            HWND control = GetDlgItem(window, row.id);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(className(control), row.kind);
+            expectAt(control, row.at96);
+            EXPECT_EQ(IsWindowVisible(control) != FALSE, row.onBatchPane == batchPane);
+            if (row.text != nullptr) EXPECT_EQ(input::windowTextUtf8(control), row.text);
+        }
+        // The progress strip under both panes; its bar shows from the first batch on.
+        HWND cancel = GetDlgItem(window, button(RosterCommand::CancelBatch));
+        expectAt(cancel, {496, 382, 80, 28});
+        EXPECT_TRUE(IsWindowVisible(cancel));
+        EXPECT_FALSE(IsWindowEnabled(cancel));
+        EXPECT_EQ(input::windowTextUtf8(cancel), "取消");
+        HWND bar = GetDlgItem(window, progressBarId);
+        EXPECT_EQ(className(bar), "msctls_progress32");
+        expectAt(bar, {8, 386, 380, 20});
+        EXPECT_FALSE(IsWindowVisible(bar));
+        expectAt(GetDlgItem(window, progressTextId), {396, 384, 96, 24});
+    }
+    // The tables: virtual (read row by row), whole rows selected, the preview one at a time; the
+    // columns of the layout, the last one taking the rest of the width.
+    struct Table {
+        HWND table;
+        std::vector<std::string> headings;
+        std::vector<int> widths;
+        bool singleSelection;
+    };
+    const Table tables[] = {
+        {rosterWindow().memberTable,
+         {"姓名", "班级", "学期", "状态", "空闲时段"},
+         {80, 140, 130, 140},
+         false},
+        {rosterWindow().lineTable, {"行", "姓名", "班级", "说明"}, {40, 70, 110}, true},
+    };
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.headings.front());
+        const LONG tableStyle = GetWindowLongW(t.table, GWL_STYLE);
+        EXPECT_EQ(tableStyle & LVS_TYPEMASK, LVS_REPORT);
+        EXPECT_NE(tableStyle & LVS_OWNERDATA, 0);
+        EXPECT_EQ((tableStyle & LVS_SINGLESEL) != 0, t.singleSelection);
+        EXPECT_NE(SendMessageW(t.table, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT,
+                  0);
+        HWND header = reinterpret_cast<HWND>(SendMessageW(t.table, LVM_GETHEADER, 0, 0));
+        ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0),
+                  static_cast<LRESULT>(t.headings.size()));
+        int total = 0;
+        for (std::size_t i = 0; i < t.headings.size(); ++i) {
+            wchar_t text[32] = {};
+            HDITEMW item{};
+            item.mask = HDI_TEXT | HDI_WIDTH;
+            item.pszText = text;
+            item.cchTextMax = 32;
+            SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(input::utf8(text), t.headings[i]);
+            if (i < t.widths.size()) EXPECT_EQ(item.cxy, scaled(t.widths[i], dpi_));
+            total += item.cxy;
+        }
+        RECT inside{};
+        GetClientRect(t.table, &inside);
+        EXPECT_EQ(total, inside.right) << "the last column takes the rest";
+    }
+
+    // Its close box and Escape hide it; it is never destroyed.
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindowVisible(window));
+    input::click(mainWindow().rosterButton);
+    ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
+    EXPECT_EQ(rosterWindow().window, window);
+    ASSERT_TRUE(input::waitFor([window] { return GetForegroundWindow() == window; }));
+    HWND focus = GetFocus();
+    ASSERT_TRUE(focus != nullptr && IsChild(window, focus));
+    input::pressKey(focus, VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(IsWindow(window));
+}
+
+// The preview paints a line that needs the user's word on a light orange background, a dropped
+// line in grey, struck out, and the chosen line in the selection's colours also while the focus is
+// elsewhere.
+TEST_F(Win32Windows, PreviewLinesShowMarkedDroppedAndChosen) {
+    input::click(mainWindow().rosterButton);
+    HWND window = rosterWindow().window;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
+    RosterWindowModel& model = rosterWindowModel();
+    model.setPane(RosterPane::Batch);
+    const auto line = [](const char16_t* row, const char16_t* name, bool marked, bool dropped) {
+        RosterPreviewLine made;
+        made.cells = {row, name, u"计算机1701班", u"说明说明说明"};
+        made.marked = marked;
+        made.dropped = dropped;
+        return made;
+    };
+    model.setLines({line(u"1", u"张三", false, false), line(u"2", u"李四", true, false),
+                    line(u"3", u"王五", false, true), line(u"4", u"赵六", true, true),
+                    line(u"5", u"钱七", true, false)});
+    model.setChosenLine(4);
+    HWND table = rosterWindow().lineTable;
+    ASSERT_NE(GetFocus(), table);
+
+    const input::Capture image = input::captureClientArea(table);
+    const COLORREF marked = RGB(255, 236, 179);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    struct Seen {
+        int marked = 0, highlight = 0, black = 0, grey = 0, pixels = 0;
+    };
+    const auto seenIn = [&](int row) {
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        SendMessageW(table, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&bounds));
+        Seen seen;
+        for (int y = bounds.top; y < bounds.bottom; ++y) {
+            for (int x = std::max<LONG>(bounds.left, 0);
+                 x < std::min<LONG>(bounds.right, image.width); ++x) {
+                const COLORREF pixel = image.at(x, y);
+                ++seen.pixels;
+                seen.marked += pixel == marked;
+                seen.highlight += pixel == highlight;
+                seen.black += pixel == RGB(0, 0, 0);
+                seen.grey += pixel == RGB(128, 128, 128);
+            }
+        }
+        return seen;
+    };
+    struct Case {
+        const char* name;
+        int row;
+        bool markedBackground, highlighted, blackText, greyText;
+    };
+    const Case cases[] = {
+        {"plain", 0, false, false, true, false},
+        {"marked", 1, true, false, true, false},
+        {"dropped", 2, false, false, false, true},
+        {"marked and dropped: dropped", 3, false, false, false, true},
+        {"chosen", 4, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Seen seen = seenIn(c.row);
+        ASSERT_GT(seen.pixels, 0);
+        EXPECT_EQ(seen.marked > seen.pixels / 2, c.markedBackground) << seen.marked;
+        EXPECT_EQ(seen.highlight > seen.pixels / 2, c.highlighted) << seen.highlight;
+        EXPECT_EQ(seen.black > 0, c.blackText) << seen.black;
+        // The strike-out line alone is a run of solid grey across the text.
+        EXPECT_EQ(seen.grey > scaled(20, dpi_), c.greyText) << seen.grey;
+    }
+}
+
 TEST_F(Win32Windows, ControlsUseTheSystemsMessageFontAtTheDisplaysDpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -317,14 +618,15 @@ TEST_F(Win32Windows, LabelsShowBlackTextOnTheWindowsBackground) {
         SCOPED_TRACE(input::windowTextUtf8(label));
         const input::Capture image = input::captureClientArea(label);
         ASSERT_GT(image.width, 0);
-        // The credit line runs under the ends of the two buttons, which cover it there, and
+        // The credit line runs under the bottom row's buttons, which cover it there, and
         // past the window's client area, which ends inside the frame.
         RECT client{};
         GetClientRect(GetParent(label), &client);
         MapWindowPoints(GetParent(label), label, reinterpret_cast<POINT*>(&client), 2);
         const auto covered = [label, client, height = image.height](int x) {
             if (x < client.left || x >= client.right) return true;
-            for (HWND button : {mainWindow().saveButton, mainWindow().addMemberButton}) {
+            for (HWND button : {mainWindow().saveButton, mainWindow().rosterButton,
+                                mainWindow().addMemberButton}) {
                 if (GetParent(button) != GetParent(label)) continue;
                 RECT place{};
                 GetWindowRect(button, &place);
@@ -802,6 +1104,8 @@ public:
     bool seen = false;
     bool mainWindowEnabled = true;
     bool dialogEnabled = true;
+    bool rosterWindowEnabled = true;
+    HWND owner = nullptr;
 
 private:
     static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -811,6 +1115,8 @@ private:
             self->seen = true;
             self->mainWindowEnabled = IsWindowEnabled(mainWindow().window) != FALSE;
             self->dialogEnabled = IsWindowEnabled(addMemberDialog().dialog) != FALSE;
+            self->rosterWindowEnabled = IsWindowEnabled(rosterWindow().window) != FALSE;
+            self->owner = GetWindow(dialog, GW_OWNER);
             input::pressButton(dialog, IDCANCEL);
             return;
         }
@@ -820,19 +1126,46 @@ private:
     UINT_PTR timer_ = 0;
 };
 
-// The save dialog holds every window of the program, as the boxes do: a 填入 clicked meanwhile
-// would change the table under a save in progress.
-TEST_F(Win32Windows, SaveDialogHoldsBothWindowsUntilItCloses) {
+// The save and open dialogs hold every window of the program, as the boxes do: a 填入 or a batch
+// started meanwhile would change the table under a save in progress, or the roster under the list
+// being opened. The open dialog belongs to the roster window while that is shown.
+TEST_F(Win32Windows, SaveAndOpenDialogsHoldEveryWindowUntilTheyClose) {
     showDialogByClick();
+    showRosterWindow();
+    ASSERT_TRUE(input::waitFor([] { return IsWindowVisible(rosterWindow().window) != FALSE; }));
+    {
+        SCOPED_TRACE("save dialog");
+        SaveDialogCanceller canceller;
+        SaveDialogRequest request;
+        request.initialFolder = std::filesystem::current_path();
+        EXPECT_FALSE(askSaveFilePath(request).has_value());
+        ASSERT_TRUE(canceller.seen);
+        EXPECT_EQ(canceller.owner, mainWindow().window);
+        EXPECT_FALSE(canceller.mainWindowEnabled);
+        EXPECT_FALSE(canceller.dialogEnabled);
+        EXPECT_FALSE(canceller.rosterWindowEnabled);
+    }
+    {
+        SCOPED_TRACE("open dialog");
+        SaveDialogCanceller canceller;
+        OpenDialogRequest request;
+        request.initialFolder = std::filesystem::current_path();
+        EXPECT_FALSE(askOpenFilePath(request).has_value());
+        ASSERT_TRUE(canceller.seen);
+        EXPECT_EQ(canceller.owner, rosterWindow().window);
+        EXPECT_FALSE(canceller.mainWindowEnabled);
+        EXPECT_FALSE(canceller.dialogEnabled);
+        EXPECT_FALSE(canceller.rosterWindowEnabled);
+    }
+    for (HWND window : {mainWindow().window, addMemberDialog().dialog, rosterWindow().window}) {
+        EXPECT_TRUE(IsWindowEnabled(window));
+    }
+    // Without the roster window on screen, the open dialog belongs to the main window.
+    hideRosterWindow();
     SaveDialogCanceller canceller;
-    SaveDialogRequest request;
-    request.initialFolder = std::filesystem::current_path();
-    EXPECT_FALSE(askSaveFilePath(request).has_value());
+    EXPECT_FALSE(askOpenFilePath({std::filesystem::current_path()}).has_value());
     ASSERT_TRUE(canceller.seen);
-    EXPECT_FALSE(canceller.mainWindowEnabled);
-    EXPECT_FALSE(canceller.dialogEnabled);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow().window));
-    EXPECT_TRUE(IsWindowEnabled(addMemberDialog().dialog));
+    EXPECT_EQ(canceller.owner, mainWindow().window);
 }
 
 }  // namespace

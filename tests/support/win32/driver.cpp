@@ -8,12 +8,15 @@
 // clang-format off
 #include <windows.h>
 #include <commdlg.h>
+#include <commctrl.h>
 // clang-format on
 
+#include <array>
 #include <deque>
 
 #include "app/bind_handlers.h"
 #include "shell/front_end.h"
+#include "shell/roster_window_model.h"
 #include "shell/win32/app_windows.h"
 #include "shell/win32/combo_box.h"
 #include "shell/win32/schedule_grid.h"
@@ -243,6 +246,7 @@ void startWindows() {
 }
 
 void stopWindows() {
+    releaseHandlers();
     unwatchClipboard();
     setMessageHook(nullptr);
     setQuestionHook(nullptr);
@@ -265,8 +269,21 @@ bool addMemberDialogShown() {
 }
 
 void chooseItem(ListRole list, int index) {
+    pickItem(list, index);
+    ASSERT_EQ(chosenIndex(list), index);
+}
+
+void pickItem(ListRole list, int index) {
     tavolin::win32::ComboBox* box = listControl(list);
     ASSERT_NE(box, nullptr);
+    // The box's window comes forward first, as under the user's click: another window of the
+    // program (the roster window) may be active, and its going inactive closes an open list.
+    HWND window = GetAncestor(box->handle(), GA_ROOT);
+    if (GetForegroundWindow() != window) {
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(window);
+        win32::waitFor([window] { return GetForegroundWindow() == window; }, 2000);
+    }
     click(box->field());
     SendMessageW(box->handle(), CB_SHOWDROPDOWN, TRUE, 0);
     HWND shownList = box->list();
@@ -278,7 +295,6 @@ void chooseItem(ListRole list, int index) {
               LB_ERR);
     click(shownList, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
     ASSERT_TRUE(win32::waitFor([shownList] { return !IsWindowVisible(shownList); }));
-    ASSERT_EQ(chosenIndex(list), index);
 }
 
 void pressArrowKey(ListRole list, ArrowKey key) {
@@ -351,6 +367,427 @@ std::vector<AskedQuestion>& questions() {
 SaveDialogSeen saveViaDialog(std::vector<SaveStep> steps) {
     SaveDialogDriver driver(std::move(steps));
     click(Button::Save);
+    return driver.seen();
+}
+
+namespace {
+
+// Brings the main window forward and active, as the user does before working in it (the roster
+// window may lie over it).
+void activateMainWindow() {
+    HWND window = mainWindow().window;
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+    win32::waitFor([window] { return GetForegroundWindow() == window; }, 2000);
+}
+
+// The text a tooltip shows now; "" when it is not shown.
+std::string tipShown(HWND tip) {
+    if (tip == nullptr || !IsWindowVisible(tip)) return {};
+    return win32::windowTextUtf8(tip);
+}
+
+POINT middleOf(const GridRect& rect) {
+    return {rect.left + rect.width / 2, rect.top + rect.height / 2};
+}
+
+}  // namespace
+
+void editCell(int row, int column, std::string_view utf8) {
+    tavolin::win32::ScheduleGrid* grid = mainWindow().scheduleGrid;
+    ASSERT_NE(grid, nullptr);
+    const GridRect place = grid->model().visibleCellRect(row, column);
+    ASSERT_FALSE(place.isEmpty());
+    activateMainWindow();
+    win32::doubleClick(grid->handle(), middleOf(place));
+    ASSERT_TRUE(grid->model().editing());
+    HWND editor = grid->editor();
+    ASSERT_NE(editor, nullptr);
+    SendMessageW(editor, EM_SETSEL, 0, -1);
+    SendMessageW(editor, WM_CLEAR, 0, 0);
+    win32::typeText(editor, utf8);
+    win32::pressKey(editor, VK_RETURN);
+    ASSERT_FALSE(grid->model().editing());
+}
+
+std::string hoverCell(int row, int column) {
+    tavolin::win32::ScheduleGrid* grid = mainWindow().scheduleGrid;
+    EXPECT_NE(grid, nullptr);
+    if (grid == nullptr) return {};
+    const GridRect place = grid->model().visibleCellRect(row, column);
+    EXPECT_FALSE(place.isEmpty());
+    activateMainWindow();
+    // The pointer comes from outside the grid and rests on the cell. The tooltip control follows
+    // the system's pointer, which goes there first; the moves the system reports on the way are
+    // over before the pointer comes to rest.
+    const POINT at = middleOf(place);
+    POINT onScreen = at;
+    ClientToScreen(grid->handle(), &onScreen);
+    SetCursorPos(onScreen.x, onScreen.y);
+    win32::waitFor(
+        [onScreen] {
+            POINT now{};
+            return GetCursorPos(&now) && now.x == onScreen.x && now.y == onScreen.y;
+        },
+        2000);
+    Sleep(50);
+    win32::runPending();
+    SendMessageW(grid->handle(), WM_MOUSELEAVE, 0, 0);
+    SendMessageW(grid->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    HWND tip = grid->hoverTip();
+    win32::waitFor([tip] { return IsWindowVisible(tip) != FALSE; }, 3000);
+    return tipShown(tip);
+}
+
+std::string moveToCellByKeys(int row, int column) {
+    tavolin::win32::ScheduleGrid* grid = mainWindow().scheduleGrid;
+    EXPECT_NE(grid, nullptr);
+    if (grid == nullptr) return {};
+    activateMainWindow();
+    // Tab from the control before the grid in the window's order.
+    HWND before = fieldOf(ListRole::ClassList);
+    SetFocus(before);
+    win32::pressKey(before, VK_TAB);
+    EXPECT_EQ(GetFocus(), grid->handle());
+    // The tooltip of a focus change shows once the change is over.
+    win32::runPending();
+    GridModel& model = grid->model();
+    while (model.current().row != row || model.current().column != column) {
+        const int rowStep = row - model.current().row;
+        const int columnStep = column - model.current().column;
+        const WPARAM key = rowStep < 0      ? VK_UP
+                           : rowStep > 0    ? VK_DOWN
+                           : columnStep < 0 ? VK_LEFT
+                                            : VK_RIGHT;
+        const GridCell before = model.current();
+        win32::pressKey(grid->handle(), key);
+        if (before == model.current()) {
+            ADD_FAILURE() << "the arrow keys do not reach " << row << "," << column;
+            return {};
+        }
+    }
+    return tipShown(grid->keyTip());
+}
+
+namespace {
+
+HWND rosterButtonOf(RosterButton button) {
+    static const std::array<RosterCommand, rosterCommandCount> commands = {
+        RosterCommand::Remove,       RosterCommand::Retry,          RosterCommand::RefillAll,
+        RosterCommand::Rebuild,      RosterCommand::ShowBatchPane,  RosterCommand::PasteList,
+        RosterCommand::OpenListFile, RosterCommand::ReadList,       RosterCommand::ApplyCorrection,
+        RosterCommand::DropLine,     RosterCommand::KeepRepeat,     RosterCommand::DropProblemLines,
+        RosterCommand::StartBatch,   RosterCommand::ShowMemberPane, RosterCommand::CancelBatch,
+    };
+    const auto command = commands[static_cast<std::size_t>(button)];
+    return rosterWindow().buttons[static_cast<std::size_t>(command)];
+}
+
+// What a list view's rows show, cell by cell, as the control reports them.
+std::vector<TableRow> tableRows(HWND table) {
+    std::vector<TableRow> rows;
+    if (table == nullptr) return rows;
+    const auto count = static_cast<int>(SendMessageW(table, LVM_GETITEMCOUNT, 0, 0));
+    HWND header = reinterpret_cast<HWND>(SendMessageW(table, LVM_GETHEADER, 0, 0));
+    const auto columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    std::vector<wchar_t> buffer(4096);
+    for (int row = 0; row < count; ++row) {
+        TableRow cells;
+        for (int column = 0; column < columns; ++column) {
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = buffer.data();
+            item.cchTextMax = static_cast<int>(buffer.size());
+            const auto length = SendMessageW(table, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                             reinterpret_cast<LPARAM>(&item));
+            cells.push_back(win32::utf8(std::wstring_view(buffer.data(), length)));
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+// A click on a row's first cell, with Ctrl held or not.
+void clickRow(HWND table, int row, bool control) {
+    SendMessageW(table, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    RECT cell{};
+    cell.left = LVIR_LABEL;
+    ASSERT_NE(SendMessageW(table, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                           reinterpret_cast<LPARAM>(&cell)),
+              0);
+    const LPARAM where = MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2);
+    const WPARAM keys = control ? MK_CONTROL : 0;
+    SendMessageW(table, WM_MOUSEMOVE, keys, where);
+    SendMessageW(table, WM_LBUTTONDOWN, keys | MK_LBUTTON, where);
+    SendMessageW(table, WM_LBUTTONUP, keys, where);
+    win32::runPending();
+}
+
+int firstSelected(HWND table) {
+    return table != nullptr ? static_cast<int>(SendMessageW(table, LVM_GETNEXTITEM,
+                                                            static_cast<WPARAM>(-1), LVNI_SELECTED))
+                            : -1;
+}
+
+// Selects what a field holds and types over it, key by key; an empty text deletes it.
+void typeOver(HWND field, std::string_view utf8) {
+    click(field, {4, 4});
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    SendMessageW(field, WM_CLEAR, 0, 0);
+    win32::typeText(field, utf8);
+}
+
+HWND classFieldEdit() {
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof parts;
+    return rosterWindow().classField != nullptr &&
+                   GetComboBoxInfo(rosterWindow().classField, &parts)
+               ? parts.hwndItem
+               : nullptr;
+}
+
+std::string withoutCarriageReturns(std::string text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        plain += text[i];
+    }
+    return plain;
+}
+
+bool isOpenDialog(HWND dialog) {
+    return GetDlgItem(dialog, fileNameFieldId) != nullptr ||
+           GetDlgItem(dialog, fileNameEditId) != nullptr;
+}
+
+// Types the path into the next open dialog and confirms it, from a thread timer (which fires
+// inside the dialog's modal loop); a second showing, a box, or 20 s: cancelled.
+class OpenDialogDriver {
+public:
+    explicit OpenDialogDriver(std::filesystem::path file) : file_(std::move(file)) {
+        current_ = this;
+        started_ = GetTickCount64();
+        timer_ = SetTimer(nullptr, 0, 10, &OpenDialogDriver::tick);
+    }
+    ~OpenDialogDriver() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    OpenDialogDriver(const OpenDialogDriver&) = delete;
+    OpenDialogDriver& operator=(const OpenDialogDriver&) = delete;
+
+    bool seen() const { return seen_; }
+
+private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (current_ != nullptr) current_->poll();
+    }
+
+    void poll() {
+        const std::vector<HWND> dialogs = win32::visibleDialogs();
+        for (HWND box : dialogs) {
+            if (isOpenDialog(box)) continue;
+            // The dialog's own box (a name it cannot open): answered, the dialog then cancelled.
+            win32::pressButton(box, IDOK);
+            refused_ = true;
+            return;
+        }
+        for (HWND dialog : dialogs) {
+            if (!isOpenDialog(dialog)) continue;
+            if (dialog == typedInto_ && !refused_ && GetTickCount64() - started_ < 20000) return;
+            if (seen_) {
+                win32::pressButton(dialog, IDCANCEL);
+                return;
+            }
+            seen_ = true;
+            typedInto_ = dialog;
+            HWND nameEdit = saveDialogNameEdit(dialog);
+            if (nameEdit == nullptr) {
+                win32::pressButton(dialog, IDCANCEL);
+                return;
+            }
+            SetFocus(nameEdit);
+            SendMessageW(nameEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+            for (const wchar_t unit : file_.wstring()) SendMessageW(nameEdit, WM_CHAR, unit, 1);
+            win32::pressButton(dialog, IDOK);
+            return;
+        }
+    }
+
+    static inline OpenDialogDriver* current_ = nullptr;
+    std::filesystem::path file_;
+    UINT_PTR timer_ = 0;
+    ULONGLONG started_ = 0;
+    bool seen_ = false;
+    bool refused_ = false;
+    HWND typedInto_ = nullptr;
+};
+
+}  // namespace
+
+void openRosterWindow() {
+    ASSERT_NE(mainWindow().rosterButton, nullptr);
+    click(mainWindow().rosterButton);
+    ASSERT_NE(rosterWindow().window, nullptr);
+    HWND window = rosterWindow().window;
+    ASSERT_TRUE(win32::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
+}
+
+bool rosterWindowShown() {
+    return rosterWindow().window != nullptr && IsWindowVisible(rosterWindow().window);
+}
+
+bool batchPaneShown() {
+    return rosterWindowShown() && IsWindowVisible(rosterWindow().listBox);
+}
+
+void closeRosterWindow() {
+    ASSERT_NE(rosterWindow().window, nullptr);
+    // The system's close, as the close box sends it.
+    SendMessageW(rosterWindow().window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    win32::runPending();
+}
+
+void click(RosterButton button) {
+    HWND target = rosterButtonOf(button);
+    ASSERT_NE(target, nullptr) << "the roster window is not open";
+    ASSERT_TRUE(IsWindowVisible(target)) << win32::windowTextUtf8(target) << " is not shown";
+    // The system gives a disabled button no click at all.
+    if (!IsWindowEnabled(target)) {
+        win32::runPending();
+        return;
+    }
+    click(target);
+}
+
+bool isEnabled(RosterButton button) {
+    HWND target = rosterButtonOf(button);
+    return target != nullptr && IsWindowEnabled(target);
+}
+
+std::string captionOf(RosterButton button) {
+    HWND target = rosterButtonOf(button);
+    return target != nullptr ? win32::windowTextUtf8(target) : std::string();
+}
+
+std::vector<TableRow> memberTable() {
+    return tableRows(rosterWindow().memberTable);
+}
+
+void selectMembers(const std::vector<int>& rows) {
+    HWND table = rosterWindow().memberTable;
+    ASSERT_NE(table, nullptr);
+    if (rows.empty()) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        SendMessageW(table, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(&state));
+        win32::runPending();
+        return;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) clickRow(table, rows[i], i != 0);
+}
+
+std::string rosterStatus() {
+    return rosterWindow().statusLine != nullptr ? win32::windowTextUtf8(rosterWindow().statusLine)
+                                                : std::string();
+}
+
+void pasteIntoListBox(std::string_view utf8) {
+    HWND box = rosterWindow().listBox;
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(IsWindowVisible(box));
+    putOnClipboard(utf8);
+    click(box, {4, 4});
+    // Ctrl+A selects everything; Ctrl+V types the paste character.
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    PostMessageW(box, WM_CHAR, 0x16, 1);
+    win32::runPending();
+}
+
+std::string listBoxText() {
+    return rosterWindow().listBox != nullptr
+               ? withoutCarriageReturns(win32::windowTextUtf8(rosterWindow().listBox))
+               : std::string();
+}
+
+std::vector<PreviewRow> previewTable() {
+    std::vector<PreviewRow> rows;
+    const std::vector<TableRow> cells = tableRows(rosterWindow().lineTable);
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        // How the table's custom drawing paints the line.
+        const tavolin::win32::PreviewLineLook look =
+            tavolin::win32::previewLineLook(rosterWindowModel().line(static_cast<int>(row)));
+        rows.push_back({cells[row], look.background.has_value(), look.struckOut});
+    }
+    return rows;
+}
+
+int chosenPreviewLine() {
+    return firstSelected(rosterWindow().lineTable);
+}
+
+void choosePreviewLine(int index) {
+    HWND table = rosterWindow().lineTable;
+    ASSERT_NE(table, nullptr);
+    clickRow(table, index, false);
+    ASSERT_EQ(chosenPreviewLine(), index);
+}
+
+void typeCorrection(std::string_view name, std::string_view className) {
+    ASSERT_NE(rosterWindow().nameField, nullptr);
+    typeOver(rosterWindow().nameField, name);
+    HWND classEdit = classFieldEdit();
+    ASSERT_NE(classEdit, nullptr);
+    typeOver(classEdit, className);
+}
+
+std::string correctionName() {
+    return rosterWindow().nameField != nullptr ? win32::windowTextUtf8(rosterWindow().nameField)
+                                               : std::string();
+}
+
+std::string correctionClass() {
+    return rosterWindow().classField != nullptr ? win32::windowTextUtf8(rosterWindow().classField)
+                                                : std::string();
+}
+
+std::vector<std::string> classSuggestions() {
+    std::vector<std::string> suggestions;
+    HWND field = rosterWindow().classField;
+    if (field == nullptr) return suggestions;
+    const auto count = SendMessageW(field, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto length = SendMessageW(field, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+        SendMessageW(field, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+        suggestions.push_back(win32::utf8(text));
+    }
+    return suggestions;
+}
+
+std::string batchSummary() {
+    return rosterWindow().summaryLine != nullptr ? win32::windowTextUtf8(rosterWindow().summaryLine)
+                                                 : std::string();
+}
+
+ProgressSeen progress() {
+    ProgressSeen seen{};
+    HWND bar = rosterWindow().progressBar;
+    if (bar == nullptr) return seen;
+    seen.shown = IsWindowVisible(bar) != FALSE;
+    seen.value = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+    seen.maximum = static_cast<int>(SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
+    seen.text = win32::windowTextUtf8(rosterWindow().progressText);
+    return seen;
+}
+
+bool openListFileViaDialog(const std::filesystem::path& file) {
+    OpenDialogDriver driver(file);
+    click(RosterButton::OpenFile);
     return driver.seen();
 }
 

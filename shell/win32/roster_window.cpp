@@ -1,0 +1,673 @@
+// The Win32 front-end's roster window "成员名单": it shows rosterWindowModel() with the system's
+// controls and forwards the user's clicks, selections and typing to it. Both tables are virtual
+// list views (LVS_OWNERDATA) that ask for each cell as they paint it, so that a list of many
+// thousand lines is never copied into a control.
+
+#include "shell/win32/roster_window.h"
+
+#include <windows.h>
+// clang-format off
+#include <commctrl.h>
+// clang-format on
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/front_end.h"
+#include "shell/win32/app_windows.h"
+#include "shell/win32/combo_box.h"
+#include "shell/win32/controls.h"
+#include "shell/win32/top_window.h"
+#include "shell/win32/wide_text.h"
+
+namespace tavolin {
+namespace win32 {
+namespace {
+
+constexpr wchar_t rosterWindowClass[] = L"TavolinRosterWindow";
+// The suggested classes the open list of 改班级 shows without scrolling.
+constexpr int suggestionsShown = 8;
+constexpr int memberColumnWidths[] = {80, 140, 130, 140};
+constexpr int lineColumnWidths[] = {40, 70, 110};
+
+RosterWindowModel& model() {
+    return rosterWindowModel();
+}
+
+// Set while the controls are set from the model: what they report then is no user's doing.
+bool followingModel = false;
+
+class FollowingModel {
+public:
+    FollowingModel() : was_(followingModel) { followingModel = true; }
+    ~FollowingModel() { followingModel = was_; }
+    FollowingModel(const FollowingModel&) = delete;
+    FollowingModel& operator=(const FollowingModel&) = delete;
+
+private:
+    bool was_;
+};
+
+// A multi-line edit shows line breaks only as "\r\n"; the model's text has "\n".
+std::wstring withCrLf(std::u16string_view text) {
+    std::wstring shown;
+    shown.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) shown += L'\r';
+        shown += static_cast<wchar_t>(text[i]);
+    }
+    return shown;
+}
+
+std::u16string withoutCrLf(std::wstring_view shown) {
+    std::u16string text;
+    text.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == L'\r' && i + 1 < shown.size() && shown[i + 1] == L'\n') continue;
+        text += static_cast<char16_t>(shown[i]);
+    }
+    return text;
+}
+
+// A child whose notifications (WM_COMMAND) run a function.
+class Notified : public CommandTarget {
+public:
+    Notified(HWND control, std::function<void(WORD)> onCommand)
+        : control_(control), onCommand_(std::move(onCommand)) {
+        setCommandTarget(control_, this);
+    }
+    ~Notified() override {
+        if (IsWindow(control_)) setCommandTarget(control_, nullptr);
+    }
+    Notified(const Notified&) = delete;
+    Notified& operator=(const Notified&) = delete;
+
+    void command(WORD code) override {
+        if (onCommand_) onCommand_(code);
+    }
+
+private:
+    HWND control_;
+    std::function<void(WORD)> onCommand_;
+};
+
+// One of the window's two tables over the model: a report-style virtual list view.
+class RosterTable : public CommandTarget {
+public:
+    enum class Kind { Members, Lines };
+
+    RosterTable(Kind kind, HWND parent, int id, const LayoutRect& place) : kind_(kind) {
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT |
+                      LVS_OWNERDATA | LVS_SHOWSELALWAYS;
+        if (kind_ == Kind::Lines) style |= LVS_SINGLESEL;
+        table_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, place.left, place.top,
+                                 place.width, place.height, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+        // Whole rows are selected; a text cut short by its column shows whole on hovering.
+        const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER;
+        SendMessageW(table_, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+        const std::size_t columns = kind_ == Kind::Members
+                                        ? RosterWindowModel::memberHeadings.size()
+                                        : RosterWindowModel::lineHeadings.size();
+        for (std::size_t i = 0; i < columns; ++i) {
+            std::wstring heading =
+                wideFromUtf8(kind_ == Kind::Members ? RosterWindowModel::memberHeadings[i]
+                                                    : RosterWindowModel::lineHeadings[i]);
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+            column.pszText = heading.data();
+            column.cx = 60;
+            column.iSubItem = static_cast<int>(i);
+            SendMessageW(table_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+        }
+        setCommandTarget(table_, this);
+    }
+    ~RosterTable() override {
+        if (IsWindow(table_)) setCommandTarget(table_, nullptr);
+        if (struckFont_ != nullptr) DeleteObject(struckFont_);
+    }
+    RosterTable(const RosterTable&) = delete;
+    RosterTable& operator=(const RosterTable&) = delete;
+
+    HWND handle() const { return table_; }
+    void command(WORD) override {}
+
+    LRESULT notify(NMHDR& header) override {
+        switch (header.code) {
+            case LVN_GETDISPINFOW: {
+                LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+                if ((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr &&
+                    item.cchTextMax > 0) {
+                    const std::u16string& text = cell(item.iItem, item.iSubItem);
+                    const std::size_t length =
+                        std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+                    std::copy_n(text.begin(), length, item.pszText);
+                    item.pszText[length] = L'\0';
+                }
+                return 0;
+            }
+            case LVN_ITEMCHANGED: {
+                const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+                if ((change.uChanged & LVIF_STATE) != 0 &&
+                    ((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) {
+                    selectionMayHaveChanged();
+                }
+                return 0;
+            }
+            case LVN_ODSTATECHANGED: {
+                const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
+                if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) {
+                    selectionMayHaveChanged();
+                }
+                return 0;
+            }
+            case NM_CUSTOMDRAW:
+                return draw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
+            default:
+                return 0;
+        }
+    }
+
+    // The table anew: as many rows as the model has, none selected, all repainted.
+    void renew() {
+        const FollowingModel following;
+        const int count = kind_ == Kind::Members ? model().memberCount() : model().lineCount();
+        SendMessageW(table_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
+        clearSelection();
+        fitLastColumn();
+        InvalidateRect(table_, nullptr, TRUE);
+    }
+
+    void rowChanged(int row) {
+        SendMessageW(table_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
+    }
+
+    void clearSelection() {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        SendMessageW(table_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(&state));
+    }
+
+    void select(int row, bool focus) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | (focus ? LVIS_FOCUSED : 0u);
+        state.state = state.stateMask;
+        SendMessageW(table_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&state));
+    }
+
+    // The rows the control shows selected, ascending.
+    std::vector<int> selectedRows() const {
+        std::vector<int> rows;
+        int row = -1;
+        while ((row = static_cast<int>(SendMessageW(
+                    table_, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0) {
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // The column widths of the layout at the DPI, the last column taking the rest; the font of
+    // the struck-out lines.
+    void layOut(int dpi, HFONT font) {
+        const auto setWidth = [this](std::size_t column, int width) {
+            SendMessageW(table_, LVM_SETCOLUMNWIDTH, column, width);
+        };
+        if (kind_ == Kind::Members) {
+            for (std::size_t i = 0; i < std::size(memberColumnWidths); ++i)
+                setWidth(i, scaled(memberColumnWidths[i], dpi));
+        } else {
+            for (std::size_t i = 0; i < std::size(lineColumnWidths); ++i)
+                setWidth(i, scaled(lineColumnWidths[i], dpi));
+        }
+        fitLastColumn();
+        if (struckFont_ != nullptr) DeleteObject(struckFont_);
+        struckFont_ = nullptr;
+        LOGFONTW look{};
+        if (font != nullptr && GetObjectW(font, sizeof look, &look) == sizeof look) {
+            look.lfStrikeOut = TRUE;
+            struckFont_ = CreateFontIndirectW(&look);
+        }
+    }
+
+    // Reports the control's selection to the model once the control is done changing it (a
+    // click deselects, then selects: one report, of the end).
+    void reportSelection() {
+        reportPending_ = false;
+        const std::vector<int> rows = selectedRows();
+        if (kind_ == Kind::Members) {
+            if (rows != model().selectedMembers()) model().selectMembers(rows);
+            return;
+        }
+        const int chosen = rows.empty() ? -1 : rows.front();
+        if (chosen != model().chosenLine()) model().chooseLine(chosen);
+    }
+
+private:
+    const std::u16string& cell(int row, int column) const {
+        static const std::u16string none;
+        if (column < 0) return none;
+        const auto at = static_cast<std::size_t>(column);
+        if (kind_ == Kind::Members) {
+            const RosterMemberRow& member = model().member(row);
+            return at < member.size() ? member[at] : none;
+        }
+        const RosterPreviewLine& line = model().line(row);
+        return at < line.cells.size() ? line.cells[at] : none;
+    }
+
+    void fitLastColumn() {
+        const std::size_t last = (kind_ == Kind::Members ? RosterWindowModel::memberHeadings.size()
+                                                         : RosterWindowModel::lineHeadings.size()) -
+                                 1;
+        SendMessageW(table_, LVM_SETCOLUMNWIDTH, last, LVSCW_AUTOSIZE_USEHEADER);
+    }
+
+    // The selected rows in the selection's colours also while the focus is elsewhere (the
+    // system's own grey is hardly seen there); the preview's marked and dropped lines as
+    // previewLineLook says.
+    LRESULT draw(NMLVCUSTOMDRAW& draw) {
+        switch (draw.nmcd.dwDrawStage) {
+            case CDDS_PREPAINT:
+                return CDRF_NOTIFYITEMDRAW;
+            case CDDS_ITEMPREPAINT: {
+                const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+                const bool selected = SendMessageW(table_, LVM_GETITEMSTATE, draw.nmcd.dwItemSpec,
+                                                   LVIS_SELECTED) != 0;
+                PreviewLineLook look;
+                if (kind_ == Kind::Lines) look = previewLineLook(model().line(row));
+                if (selected) {
+                    look.background = GetSysColor(COLOR_HIGHLIGHT);
+                    look.text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                    // The control would paint its own selection over the colours given.
+                    draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+                }
+                if (!look.background && !look.text && !look.struckOut) return CDRF_DODEFAULT;
+                if (look.background) draw.clrTextBk = *look.background;
+                if (look.text) draw.clrText = *look.text;
+                if (look.struckOut && struckFont_ != nullptr)
+                    SelectObject(draw.nmcd.hdc, struckFont_);
+                return CDRF_NEWFONT;
+            }
+            default:
+                return CDRF_DODEFAULT;
+        }
+    }
+
+    void selectionMayHaveChanged();
+
+    Kind kind_;
+    HWND table_ = nullptr;
+    HFONT struckFont_ = nullptr;
+    bool reportPending_ = false;
+};
+
+// The window, the wrappers of its controls and which controls make up each pane.
+struct RosterParts {
+    TopWindow frame{WindowKind::Roster, rosterWindowSize};
+    std::unique_ptr<RosterTable> memberTable;
+    std::unique_ptr<RosterTable> lineTable;
+    std::vector<std::unique_ptr<Notified>> notified;
+    std::vector<HWND> memberPane;
+    std::vector<HWND> batchPane;
+    // What the list box was last given by the model; none once the user changed it.
+    std::optional<std::wstring> listShownInBox;
+};
+
+std::unique_ptr<RosterParts> parts;
+RosterWindowControls controls;
+
+void RosterTable::selectionMayHaveChanged() {
+    if (followingModel || reportPending_) return;
+    reportPending_ = true;
+    const Kind kind = kind_;
+    postToUiThread([kind] {
+        if (!parts) return;
+        RosterTable* table =
+            kind == Kind::Members ? parts->memberTable.get() : parts->lineTable.get();
+        if (table != nullptr) table->reportSelection();
+    });
+}
+
+void showSelection() {
+    const FollowingModel following;
+    RosterTable& members = *parts->memberTable;
+    members.clearSelection();
+    for (const int row : model().selectedMembers()) members.select(row, false);
+    RosterTable& lines = *parts->lineTable;
+    lines.clearSelection();
+    const int chosen = model().chosenLine();
+    if (chosen >= 0) {
+        lines.select(chosen, true);
+        SendMessageW(lines.handle(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(chosen), FALSE);
+    }
+}
+
+void showCommands() {
+    for (int i = 0; i < rosterCommandCount; ++i) {
+        HWND button = controls.buttons[static_cast<std::size_t>(i)];
+        const auto command = static_cast<RosterCommand>(i);
+        const std::wstring caption = wideFromUtf8(model().caption(command));
+        if (windowText(button) != caption) SetWindowTextW(button, caption.c_str());
+        EnableWindow(button, model().enabled(command) ? TRUE : FALSE);
+    }
+}
+
+void setText(HWND control, const std::wstring& text) {
+    if (windowText(control) != text) SetWindowTextW(control, text.c_str());
+}
+
+void showTexts() {
+    setText(controls.statusLine, wideFromUtf8(model().statusText()));
+    setText(controls.summaryLine, wideFromUtf8(model().summaryText()));
+    // Only what changed: this runs for every member a batch fills in.
+    const RosterProgress& progress = model().progress();
+    const int maximum = std::max(progress.total, 1);
+    if (SendMessageW(controls.progressBar, PBM_GETRANGE, FALSE, 0) != maximum)
+        SendMessageW(controls.progressBar, PBM_SETRANGE32, 0, maximum);
+    if (SendMessageW(controls.progressBar, PBM_GETPOS, 0, 0) != progress.done)
+        SendMessageW(controls.progressBar, PBM_SETPOS, static_cast<WPARAM>(progress.done), 0);
+    setText(controls.progressText, wideFromUtf8(progress.textUtf8));
+    for (HWND part : {controls.progressBar, controls.progressText}) {
+        if (((GetWindowLongW(part, GWL_STYLE) & WS_VISIBLE) != 0) != progress.shown)
+            ShowWindow(part, progress.shown ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+void showPane() {
+    const bool members = model().pane() == RosterPane::Members;
+    for (HWND control : parts->memberPane) ShowWindow(control, members ? SW_SHOWNA : SW_HIDE);
+    for (HWND control : parts->batchPane) ShowWindow(control, members ? SW_HIDE : SW_SHOWNA);
+    // The focus does not stay in a control that went out of sight.
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(controls.window, focus) && !IsWindowVisible(focus)) {
+        if (HWND first = GetNextDlgTabItem(controls.window, nullptr, FALSE)) SetFocus(first);
+    }
+}
+
+void showListText() {
+    const FollowingModel following;
+    std::wstring shown = withCrLf(model().listShown());
+    SetWindowTextW(controls.listBox, shown.c_str());
+    parts->listShownInBox = std::move(shown);
+}
+
+void showCorrection() {
+    const FollowingModel following;
+    setText(controls.nameField, wideFromUtf16(model().correctionNameShown()));
+    SendMessageW(controls.classField, CB_RESETCONTENT, 0, 0);
+    for (const std::u16string& suggestion : model().classSuggestions()) {
+        SendMessageW(controls.classField, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(wideFromUtf16(suggestion).c_str()));
+    }
+    SetWindowTextW(controls.classField, wideFromUtf16(model().correctionClassShown()).c_str());
+}
+
+void follow(RosterWindowChange change, int index) {
+    if (!parts) return;
+    switch (change) {
+        case RosterWindowChange::Members:
+            parts->memberTable->renew();
+            break;
+        case RosterWindowChange::Member:
+            parts->memberTable->rowChanged(index);
+            break;
+        case RosterWindowChange::Lines:
+            parts->lineTable->renew();
+            break;
+        case RosterWindowChange::Line:
+            parts->lineTable->rowChanged(index);
+            break;
+        case RosterWindowChange::Selection:
+            showSelection();
+            break;
+        case RosterWindowChange::Commands:
+            showCommands();
+            break;
+        case RosterWindowChange::Texts:
+            showTexts();
+            break;
+        case RosterWindowChange::Pane:
+            showPane();
+            break;
+        case RosterWindowChange::ListText:
+            showListText();
+            break;
+        case RosterWindowChange::Correction:
+            showCorrection();
+            break;
+    }
+}
+
+HWND createControl(const wchar_t* className, HWND parent, int id, DWORD style,
+                   const LayoutRect& place, DWORD extendedStyle = 0) {
+    return CreateWindowExW(
+        extendedStyle, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, place.left,
+        place.top, place.width, place.height, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+int buttonId(RosterCommand command) {
+    return rosterButtonBaseId + static_cast<int>(command);
+}
+
+HWND addButton(RosterParts& p, RosterCommand command) {
+    HWND window = p.frame.window();
+    HWND button = createControl(L"BUTTON", window, buttonId(command), WS_TABSTOP | BS_PUSHBUTTON,
+                                p.frame.place(buttonId(command)));
+    controls.buttons[static_cast<std::size_t>(command)] = button;
+    p.notified.push_back(std::make_unique<Notified>(button, [command](WORD code) {
+        if (code == BN_CLICKED) model().command(command);
+    }));
+    return button;
+}
+
+void makeMemberPane(RosterParts& p) {
+    HWND window = p.frame.window();
+    p.memberTable = std::make_unique<RosterTable>(RosterTable::Kind::Members, window, memberTableId,
+                                                  p.frame.place(memberTableId));
+    controls.memberTable = p.memberTable->handle();
+    p.memberPane.push_back(controls.memberTable);
+    for (const RosterCommand command :
+         {RosterCommand::Remove, RosterCommand::Retry, RosterCommand::RefillAll,
+          RosterCommand::Rebuild, RosterCommand::ShowBatchPane}) {
+        p.memberPane.push_back(addButton(p, command));
+    }
+    controls.statusLine =
+        createLabel(window, rosterStatusId, L"", false, p.frame.place(rosterStatusId));
+    p.memberPane.push_back(controls.statusLine);
+}
+
+void makeBatchPane(RosterParts& p) {
+    HWND window = p.frame.window();
+    std::vector<HWND>& pane = p.batchPane;
+    controls.listCaption =
+        createLabel(window, listCaptionId,
+                    L"每行一人：姓名、班级之间用 Tab、逗号或空格隔开（可从表格软件中复制）", false,
+                    p.frame.place(listCaptionId));
+    pane.push_back(controls.listCaption);
+
+    controls.listBox = createControl(L"EDIT", window, listBoxId,
+                                     WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
+                                         ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
+                                     p.frame.place(listBoxId), WS_EX_CLIENTEDGE);
+    // A pasted list may be far longer than the edit's default limit.
+    SendMessageW(controls.listBox, EM_SETLIMITTEXT, 0, 0);
+    p.notified.push_back(std::make_unique<Notified>(controls.listBox, [](WORD code) {
+        if (code != EN_CHANGE || followingModel || !parts) return;
+        const std::wstring shown = windowText(controls.listBox);
+        // The model's own text, line breaks and all, while the box still shows it.
+        if (parts->listShownInBox && *parts->listShownInBox == shown) return;
+        parts->listShownInBox.reset();
+        model().listTyped(withoutCrLf(shown));
+    }));
+    pane.push_back(controls.listBox);
+    for (const RosterCommand command :
+         {RosterCommand::PasteList, RosterCommand::OpenListFile, RosterCommand::ReadList}) {
+        pane.push_back(addButton(p, command));
+    }
+
+    p.lineTable = std::make_unique<RosterTable>(RosterTable::Kind::Lines, window, previewTableId,
+                                                p.frame.place(previewTableId));
+    controls.lineTable = p.lineTable->handle();
+    pane.push_back(controls.lineTable);
+
+    pane.push_back(createLabel(window, correctionNameCaptionId, L"姓名", false,
+                               p.frame.place(correctionNameCaptionId)));
+    controls.nameField =
+        createControl(L"EDIT", window, correctionNameId, WS_TABSTOP | ES_AUTOHSCROLL,
+                      p.frame.place(correctionNameId), WS_EX_CLIENTEDGE);
+    p.notified.push_back(std::make_unique<Notified>(controls.nameField, [](WORD code) {
+        if (code == EN_CHANGE && !followingModel)
+            model().correctionNameTyped(utf16FromWide(windowText(controls.nameField)));
+    }));
+    pane.push_back(controls.nameField);
+    pane.push_back(createLabel(window, correctionClassCaptionId, L"班级", false,
+                               p.frame.place(correctionClassCaptionId)));
+    const LayoutRect classPlace = p.frame.place(correctionClassId);
+    controls.classField =
+        CreateWindowExW(0, WC_COMBOBOXW, L"",
+                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL |
+                            CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                        classPlace.left, classPlace.top, classPlace.width,
+                        classPlace.height * (suggestionsShown + 1), window,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(correctionClassId)),
+                        GetModuleHandleW(nullptr), nullptr);
+    p.notified.push_back(std::make_unique<Notified>(controls.classField, [](WORD code) {
+        if (followingModel) return;
+        HWND field = controls.classField;
+        if (code == CBN_EDITCHANGE) {
+            model().correctionClassTyped(utf16FromWide(windowText(field)));
+        } else if (code == CBN_SELCHANGE) {
+            // The edit field takes the picked item's text only after this notification.
+            const auto picked = SendMessageW(field, CB_GETCURSEL, 0, 0);
+            if (picked == CB_ERR) return;
+            const auto length = SendMessageW(field, CB_GETLBTEXTLEN, picked, 0);
+            if (length == CB_ERR) return;
+            std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+            SendMessageW(field, CB_GETLBTEXT, picked, reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<std::size_t>(length));
+            model().correctionClassTyped(utf16FromWide(text));
+        }
+    }));
+    pane.push_back(controls.classField);
+    for (const RosterCommand command :
+         {RosterCommand::ApplyCorrection, RosterCommand::DropLine, RosterCommand::KeepRepeat,
+          RosterCommand::DropProblemLines}) {
+        pane.push_back(addButton(p, command));
+    }
+    controls.summaryLine =
+        createLabel(window, batchSummaryId, L"", false, p.frame.place(batchSummaryId));
+    pane.push_back(controls.summaryLine);
+    for (const RosterCommand command : {RosterCommand::StartBatch, RosterCommand::ShowMemberPane})
+        pane.push_back(addButton(p, command));
+}
+
+void makeProgressStrip(RosterParts& p) {
+    HWND window = p.frame.window();
+    // Hidden until the first batch.
+    const LayoutRect barPlace = p.frame.place(progressBarId);
+    controls.progressBar =
+        CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_CLIPSIBLINGS, barPlace.left,
+                        barPlace.top, barPlace.width, barPlace.height, window,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(progressBarId)),
+                        GetModuleHandleW(nullptr), nullptr);
+    controls.progressText =
+        createLabel(window, progressTextId, L"", false, p.frame.place(progressTextId));
+    ShowWindow(controls.progressText, SW_HIDE);
+    addButton(p, RosterCommand::CancelBatch);
+}
+
+}  // namespace
+
+const TopWindow* rosterFrame() {
+    return parts ? &parts->frame : nullptr;
+}
+
+void destroyRosterWindow() {
+    model().setChangeListener(nullptr);
+    std::unique_ptr<RosterParts> gone = std::move(parts);
+    if (!gone) return;
+    // The wrappers let go of their controls first, so that nothing the controls say while they
+    // go reaches a wrapper or the model.
+    gone->frame.forgetControls();
+    HWND window = gone->frame.window();
+    gone->notified.clear();
+    gone->memberTable.reset();
+    gone->lineTable.reset();
+    if (window != nullptr) DestroyWindow(window);
+    controls = {};
+}
+
+PreviewLineLook previewLineLook(const RosterPreviewLine& line) {
+    PreviewLineLook look;
+    if (line.dropped) {
+        look.text = RGB(128, 128, 128);
+        look.struckOut = true;
+    } else if (line.marked) {
+        look.background = RGB(255, 236, 179);
+    }
+    return look;
+}
+
+}  // namespace win32
+
+RosterWindowControls& rosterWindow() {
+    return win32::controls;
+}
+
+namespace frontend {
+
+void createRosterWindow() {
+    using win32::parts;
+    if (parts) return;
+    auto made = std::make_unique<win32::RosterParts>();
+    HWND window = made->frame.create(win32::rosterWindowClass,
+                                     win32::wideFromUtf8(RosterWindowModel::title).c_str());
+    if (window == nullptr) return;
+    win32::controls.window = window;
+    win32::makeMemberPane(*made);
+    win32::makeBatchPane(*made);
+    win32::makeProgressStrip(*made);
+    made->frame.setAfterLayOut([](bool move) {
+        if (!parts) return;
+        const win32::TopWindow& frame = parts->frame;
+        win32::fitComboBox(win32::controls.classField, win32::layoutOf(correctionClassId),
+                           frame.dpi(), frame.font(), move, win32::suggestionsShown);
+        parts->memberTable->layOut(frame.dpi(), frame.font());
+        parts->lineTable->layOut(frame.dpi(), frame.font());
+    });
+    parts = std::move(made);
+    parts->frame.layOut(false);
+    rosterWindowModel().setChangeListener(&win32::follow);
+    parts->memberTable->renew();
+    parts->lineTable->renew();
+    win32::showSelection();
+    win32::showCommands();
+    win32::showTexts();
+    win32::showPane();
+    win32::showListText();
+    win32::showCorrection();
+}
+
+void showRosterWindow() {
+    HWND window = win32::controls.window;
+    if (window == nullptr) return;
+    ShowWindow(window, SW_SHOW);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+    UpdateWindow(window);
+}
+
+void hideRosterWindow() {
+    if (win32::controls.window != nullptr) ShowWindow(win32::controls.window, SW_HIDE);
+}
+
+}  // namespace frontend
+}  // namespace tavolin

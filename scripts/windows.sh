@@ -14,16 +14,10 @@ root=$PWD
 build=build/windows
 sources=$build/src
 
-packages=(
-  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  wine wine64 fonts-wine
-  xvfb xauth fonts-noto-cjk locales
-  cmake ninja-build googletest dpkg-dev
-  python3-xlrd  # the build machine reads the workbooks that the Windows tests write
-)
+source scripts/windows-packages.sh
+packages=("${windows_packages[@]}")
 # Source packages, unpacked under $sources/<name> (a link to the versioned folder).
 source_packages=(cpp-httplib benchmark)
-source_list=/etc/apt/sources.list.d/tavolin-deb-src.sources
 install_only=0
 if [[ ${1:-} == --install-only ]]; then
   install_only=1
@@ -49,7 +43,8 @@ for s in "${source_packages[@]}"; do
   [[ -f $sources/$s/.unpacked ]] || need_sources+=("$s")
 done
 
-updated=0
+# The test command has run apt-get update for this round already (scripts/install-deps.sh).
+updated=${TAVOLIN_APT_UPDATED:-0}
 apt_update() {
   if ((!updated)); then
     apt-get update -qq
@@ -57,22 +52,9 @@ apt_update() {
   fi
 }
 
-if ((${#need_sources[@]})) && [[ ! -f $source_list ]]; then
+if ((${#need_sources[@]})) && [[ ! -f $deb_src_list ]]; then
   as_root "The deb-src entry is missing"
-  # The same mirror as the binary packages, so that a mirror set up for this machine is kept.
-  mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)[[:space:]]*$/\1/p' \
-             /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
-  if [[ -z $mirror && -f /etc/apt/sources.list ]]; then
-    mirror=$(awk '$1 == "deb" && $2 ~ /\/debian\/?$/ { print $2; exit }' /etc/apt/sources.list)
-  fi
-  mirror=${mirror:-http://deb.debian.org/debian}
-  cat >"$source_list" <<EOF
-Types: deb-src
-URIs: ${mirror%/}
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+  write_deb_src_entry
   updated=0
 fi
 
@@ -106,7 +88,7 @@ if ((${#need_sources[@]})); then
     rm -rf "${sources:?}/$s" "$sources/$s-"*
     if ! output=$(cd "$sources" && apt-get source -qq "$s" 2>&1); then
       echo "$output" >&2
-      echo "apt-get source $s failed (is the deb-src entry in $source_list reachable?)" >&2
+      echo "apt-get source $s failed (is the deb-src entry in $deb_src_list reachable?)" >&2
       exit 1
     fi
     unpacked=$(find "$sources" -maxdepth 1 -type d -name "$s-*" | head -1)

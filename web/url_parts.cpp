@@ -117,12 +117,18 @@ std::optional<UrlParts> splitUrl(std::string_view url) {
         parts.port = std::stoi(Text(portText));
         if (parts.port < 1 || parts.port > 65535) return std::nullopt;
     }
+    // Both strings are built by appending: GCC 12 reports a false -Wrestrict for
+    // ":" + std::to_string(...) and for any copy of a literal into the target here once inlined.
     parts.hostHeader = Text(hostAsWritten);
-    if (parts.port != defaultPort) parts.hostHeader += ":" + std::to_string(parts.port);
+    if (parts.port != defaultPort) {
+        parts.hostHeader += ':';
+        parts.hostHeader += std::to_string(parts.port);
+    }
 
     const std::size_t targetEnd = endOfPart(url, authorityEnd, "#");
-    parts.target = Text(url.substr(authorityEnd, targetEnd - authorityEnd));
-    if (parts.target.empty() || parts.target.front() != '/') parts.target.insert(0, "/");
+    const std::string_view target = url.substr(authorityEnd, targetEnd - authorityEnd);
+    if (target.empty() || target.front() != '/') parts.target.push_back('/');
+    parts.target.append(target);
     return parts;
 }
 

@@ -102,7 +102,11 @@ protected:
 
     static std::string rowLine(int row) {
         std::string line;
-        for (int c = 0; c < 6; ++c) line += (c > 0 ? "\t" : "") + expectedCell(row, c);
+        // Appended piece by piece: GCC 12 reports a false -Wrestrict for literal + string here.
+        for (int c = 0; c < 6; ++c) {
+            if (c > 0) line += '\t';
+            line += expectedCell(row, c);
+        }
         return line;
     }
 

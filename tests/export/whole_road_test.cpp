@@ -67,7 +67,9 @@ TEST_F(WholeRoad, ThreeMembersFilledInSavedAndReadBack) {
             std::string expected;
             for (const auto& member : members) {
                 if (!term->classes.at(member.classIndex).isFree(day, block)) continue;
-                expected += (expected.empty() ? "" : "-") + std::string(member.name);
+                // Appended: GCC 12 reports a false -Wrestrict for literal + string here.
+                if (!expected.empty()) expected += '-';
+                expected += member.name;
                 ++namedSlots;
             }
             EXPECT_EQ(textToUtf8(testing::cell(day + 1, block + 1)), expected)

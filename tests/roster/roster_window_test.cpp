@@ -663,7 +663,14 @@ TEST_F(RosterWindows, TenThousandLinesAreReadAndTheirProblemsDropped) {
     std::string list;
     for (int i = 0; i < 10000; ++i) {
         // Every hundredth line without a class.
-        list += "成员" + std::to_string(i) + (i % 100 == 0 ? "" : "\t" + className(i % 24)) + "\n";
+        // Appended piece by piece: GCC 12 reports a false -Wrestrict for literal + string here.
+        list += "成员";
+        list += std::to_string(i);
+        if (i % 100 != 0) {
+            list += '\t';
+            list += className(i % 24);
+        }
+        list += '\n';
     }
     readList(list);
     ASSERT_EQ(testing::previewTable().size(), 10000u);

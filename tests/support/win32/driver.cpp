@@ -416,26 +416,30 @@ std::string hoverCell(int row, int column) {
     if (grid == nullptr) return {};
     const GridRect place = grid->model().visibleCellRect(row, column);
     EXPECT_FALSE(place.isEmpty());
-    activateMainWindow();
-    // The pointer comes from outside the grid and rests on the cell. The tooltip control follows
-    // the system's pointer, which goes there first; the moves the system reports on the way are
-    // over before the pointer comes to rest.
-    const POINT at = middleOf(place);
-    POINT onScreen = at;
-    ClientToScreen(grid->handle(), &onScreen);
-    SetCursorPos(onScreen.x, onScreen.y);
-    win32::waitFor(
-        [onScreen] {
-            POINT now{};
-            return GetCursorPos(&now) && now.x == onScreen.x && now.y == onScreen.y;
-        },
-        2000);
-    Sleep(50);
-    win32::runPending();
-    SendMessageW(grid->handle(), WM_MOUSELEAVE, 0, 0);
-    SendMessageW(grid->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     HWND tip = grid->hoverTip();
-    win32::waitFor([tip] { return IsWindowVisible(tip) != FALSE; }, 3000);
+    // The tooltip control follows the system's pointer and the window under it, which the
+    // windows of a test running beside this one on the same desktop may cover for a moment: the
+    // user then simply points again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        activateMainWindow();
+        // The pointer comes from outside the grid and rests on the cell; the moves the system
+        // reports on its way are over before it comes to rest.
+        const POINT at = middleOf(place);
+        POINT onScreen = at;
+        ClientToScreen(grid->handle(), &onScreen);
+        SetCursorPos(onScreen.x, onScreen.y);
+        win32::waitFor(
+            [onScreen] {
+                POINT now{};
+                return GetCursorPos(&now) && now.x == onScreen.x && now.y == onScreen.y;
+            },
+            2000);
+        Sleep(50);
+        win32::runPending();
+        SendMessageW(grid->handle(), WM_MOUSELEAVE, 0, 0);
+        SendMessageW(grid->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        if (win32::waitFor([tip] { return IsWindowVisible(tip) != FALSE; }, 2000)) break;
+    }
     return tipShown(tip);
 }
 

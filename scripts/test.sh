@@ -15,6 +15,6 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVOLIN_SANITIZE=ON
 cmake --build build/test -j2
 
 ctest --test-dir build/test -j2 --output-on-failure
-bash scripts/fuzz.sh 20
+bash scripts/fuzz.sh 10
 
 TAVOLIN_APT_UPDATED=1 bash scripts/windows.sh

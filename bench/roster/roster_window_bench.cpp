@@ -14,63 +14,23 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/bind_handlers.h"
-#include "roster/roster_handlers.h"
-#include "sample-site/sample_site.h"
-#include "shell/front_end.h"
+#include "bench/roster/batch_bench_common.h"
 #include "shell/qt/roster_window.h"
 #include "shell/qt/windows.h"
-#include "shell/shell.h"
-#include "site/markers.h"
-#include "web/http.h"
 
 namespace tavolin {
 namespace {
 
-constexpr int memberCount = 50;
-constexpr int classCount = 10;
-constexpr int termIndex = 2;  // 20170A, 24 classes
-constexpr auto answerDelay = std::chrono::milliseconds(300);
+using namespace batch_bench;
+
 constexpr int tickMilliseconds = 5;
 
-struct Listed {
-    Text name;
-    int classIndex = 0;
-};
-
-std::vector<Listed> club() {
-    std::vector<Listed> members;
-    for (int i = 0; i < memberCount; ++i)
-        members.push_back({utf8ToText("成员" + std::to_string(i + 1)), i % classCount});
-    return members;
-}
-
-// Fresh windows and an empty roster, the term chosen and its classes loaded.
-bool freshWindows() {
-    releaseHandlers();
-    destroyWindowsForTest();
-    createWindows();
-    bindHandlers();
-    showMainWindow();
+void clickLoadTerms() {
     mainWindow().loadTermsButton->click();
-    if (itemCount(ListRole::TermList) <= termIndex) return false;
-    listModel(ListRole::TermList).choose(termIndex);
-    return itemCount(ListRole::ClassList) >= classCount;
-}
-
-bool allFilled() {
-    const Roster& roster = sessionRoster();
-    if (static_cast<int>(roster.members().size()) != memberCount) return false;
-    return std::all_of(
-        roster.members().begin(), roster.members().end(),
-        [](const RosterMember& member) { return member.state == MemberState::Filled; });
 }
 
 // The user-interface thread's own processor time: what it spent between two ticks, whatever the
@@ -90,16 +50,11 @@ void BatchOf50MembersIn10ClassesInTheWindows(benchmark::State& state) {
     double longestStall = 0;
     double longestBusy = 0;
     for (auto _ : state) {
-        if (!freshWindows()) {
+        if (!freshWindows(&clickLoadTerms)) {
             state.SkipWithError("the sample site gave no term or classes");
             return;
         }
-        // What a spreadsheet program puts on the clipboard: name TAB class, a line each.
-        std::u16string list;
-        for (const Listed& member : members) {
-            list += textToUtf16(member.name) + u"\t" +
-                    textToUtf16(itemText(ListRole::ClassList, member.classIndex)) + u"\n";
-        }
+        const std::u16string list = pastedList(members);
         showRosterWindow();
         button(RosterCommand::ShowBatchPane)->click();
         rosterWindowModel().listTyped(list);
@@ -138,12 +93,7 @@ void BatchOf50MembersIn10ClassesInTheWindows(benchmark::State& state) {
         ticks.stop();
         longestStall = std::max(longestStall, stall);
         longestBusy = std::max(longestBusy, busy);
-        // The last member's name is in the grid.
-        bool seen = false;
-        for (int row = 1; row <= 7; ++row)
-            for (int column = 1; column <= 5; ++column)
-                seen = seen || getCellText(row, column).find(lastName) != Text::npos;
-        if (!seen) state.SkipWithError("the last name is not in the grid");
+        if (!nameInGrid(lastName)) state.SkipWithError("the last name is not in the grid");
     }
     state.counters["longest_ui_stall_ms"] = longestStall;
     state.counters["longest_ui_busy_ms"] = longestBusy;
@@ -152,7 +102,7 @@ void BatchOf50MembersIn10ClassesInTheWindows(benchmark::State& state) {
 void Same50MembersOneAtATimeThroughFillIn(benchmark::State& state) {
     const std::vector<Listed> members = club();
     for (auto _ : state) {
-        if (!freshWindows()) {
+        if (!freshWindows(&clickLoadTerms)) {
             state.SkipWithError("the sample site gave no term or classes");
             return;
         }
@@ -184,27 +134,5 @@ BENCHMARK(Same50MembersOneAtATimeThroughFillIn)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    tavolin::initialiseWebAccess();
-    tavolin::SampleSite site;
-    // The timetables come after the delay; the term and class lists at once.
-    site.setPageOverride([](const std::string& target) -> std::optional<tavolin::Text> {
-        if (target.find("BRKB_BJ") != std::string::npos)
-            std::this_thread::sleep_for(tavolin::answerDelay);
-        return std::nullopt;
-    });
-    tavolin::setTestRoute(tavolin::siteHost(), tavolin::sitePort(), site.port());
-    tavolin::createWindows();
-    // Messages without a box, should the site fail during the run.
-    tavolin::setMessageHook([](std::string_view text, std::string_view, tavolin::MessageIcon) {
-        std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
-    });
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tavolin::setMessageHook(nullptr);
-    tavolin::releaseHandlers();
-    tavolin::destroyWindowsForTest();
-    tavolin::clearTestRoute();
-    return 0;
+    return tavolin::batch_bench::runAgainstSlowSite(argc, argv);
 }

@@ -444,7 +444,9 @@ TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
             EXPECT_EQ(className(control), row.kind);
             expectAt(control, row.at96);
             EXPECT_EQ(IsWindowVisible(control) != FALSE, row.onBatchPane == batchPane);
-            if (row.text != nullptr) EXPECT_EQ(input::windowTextUtf8(control), row.text);
+            if (row.text != nullptr) {
+                EXPECT_EQ(input::windowTextUtf8(control), row.text);
+            }
         }
         // The progress strip under both panes; its bar shows from the first batch on.
         HWND cancel = GetDlgItem(window, button(RosterCommand::CancelBatch));
@@ -493,7 +495,9 @@ TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
             item.cchTextMax = 32;
             SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
             EXPECT_EQ(input::utf8(text), t.headings[i]);
-            if (i < t.widths.size()) EXPECT_EQ(item.cxy, scaled(t.widths[i], dpi_));
+            if (i < t.widths.size()) {
+                EXPECT_EQ(item.cxy, scaled(t.widths[i], dpi_));
+            }
             total += item.cxy;
         }
         RECT inside{};

@@ -19,7 +19,9 @@ struct FileWriteResult {
 // puts it in the target's place in one step. A symbolic link (or a chain of them) is followed:
 // the file it names is the target, and the link stays. A target marked read-only is refused
 // ("文件为只读") whoever runs the program: by its mode bits (no write bit), on Windows by its
-// attribute. On failure the temporary file is removed and an existing target is left untouched.
+// attribute. On failure the temporary file is removed and an existing target is left untouched;
+// except where Windows had already removed the old file when the replace failed: then the new
+// workbook stays under the temporary name, and the reason says where ("新表格已保存为：…").
 // A replaced file keeps its permissions (on Windows its attributes and security); a new file gets
 // the usual ones (0666 less the umask; on Windows those of the folder).
 FileWriteResult writeFileWhole(const std::filesystem::path& target,

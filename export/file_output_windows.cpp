@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "export/file_output.h"
+#include "export/replace_step.h"
 
 namespace tavolin {
 
@@ -136,13 +138,48 @@ DWORD writeAll(HANDLE file, std::span<const std::uint8_t> bytes) {
     return ERROR_SUCCESS;
 }
 
-// A replace can meet a file that some other program (a virus scanner, an indexer, a backup) holds
-// for a moment; such a hold goes away on its own.
-bool mayPass(DWORD code) {
-    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
-           code == ERROR_ACCESS_DENIED || code == ERROR_UNABLE_TO_REMOVE_REPLACED ||
-           code == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
-}
+static_assert(replace_code::fileNotFound == ERROR_FILE_NOT_FOUND);
+static_assert(replace_code::accessDenied == ERROR_ACCESS_DENIED);
+static_assert(replace_code::sharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(replace_code::lockViolation == ERROR_LOCK_VIOLATION);
+static_assert(replace_code::unableToRemoveReplaced == ERROR_UNABLE_TO_REMOVE_REPLACED);
+static_assert(replace_code::unableToMoveReplacement == ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+static_assert(replace_code::unableToMoveReplacement2 == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+
+class SystemReplaceCalls final : public ReplaceCalls {
+public:
+    SystemReplaceCalls(std::wstring target, std::wstring temporary)
+        : target_(std::move(target)), temporary_(std::move(temporary)) {}
+
+    // ReplaceFileW keeps what the old file had beside its bytes (attributes, security, creation
+    // time).
+    std::uint32_t replace() override {
+        if (::ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
+                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+            return 0;
+        }
+        return ::GetLastError();
+    }
+    // Written through to the disk before it returns.
+    std::uint32_t move() override {
+        if (::MoveFileExW(temporary_.c_str(), target_.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return 0;
+        }
+        return ::GetLastError();
+    }
+    bool targetNameFree() override {
+        return ::GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES;
+    }
+    void removeTemporary() override { ::DeleteFileW(temporary_.c_str()); }
+    void pause(std::chrono::milliseconds duration) override {
+        ::Sleep(static_cast<DWORD>(duration.count()));
+    }
+
+private:
+    const std::wstring target_;
+    const std::wstring temporary_;
+};
 
 }  // namespace
 
@@ -156,7 +193,6 @@ std::string fileErrorReason(int errorNumber) {
         case ERROR_LOCK_VIOLATION:
         case ERROR_USER_MAPPED_FILE:
         case ERROR_UNABLE_TO_REMOVE_REPLACED:
-        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
             return "文件正被其他程序使用，请关闭后重试";
         case ERROR_WRITE_PROTECT:
             return "磁盘是只读的";
@@ -289,29 +325,18 @@ FileWriteResult writeFileWhole(const std::filesystem::path& path,
                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (kept != 0) ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_ARCHIVE | kept);
 
-    // ReplaceFileW keeps what the old file had beside its bytes (attributes, security, creation
-    // time); a new name is a move, written through to the disk before it returns.
-    for (int attempt = 1;; ++attempt) {
-        bool replaced = false;
-        if (exists) {
-            replaced = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-            // The old file went away meanwhile: the name is free now.
-            if (!replaced && ::GetLastError() == ERROR_FILE_NOT_FOUND &&
-                ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-                exists = false;
-                continue;
-            }
-        } else {
-            replaced = ::MoveFileExW(temporary.c_str(), target.c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        }
-        if (replaced) break;
-        const DWORD code = ::GetLastError();
-        if (!mayPass(code) || attempt == 5) return abandon(code);
-        ::Sleep(100);
+    SystemReplaceCalls calls(target, temporary);
+    const ReplaceOutcome outcome = putTemporaryInPlace(calls, exists);
+    switch (outcome.end) {
+        case ReplaceEnd::Replaced:
+            return FileWriteResult{true, 0, {}};
+        case ReplaceEnd::TemporaryKept:
+            return FileWriteResult{false, static_cast<int>(outcome.code),
+                                   temporaryKeptReason(temporary)};
+        case ReplaceEnd::Abandoned:
+            break;
     }
-    return FileWriteResult{true, 0, {}};
+    return failure(outcome.code);
 }
 
 }  // namespace tavolin

@@ -56,10 +56,10 @@ void fillMemberList(excel::Worksheet& sheet, const std::vector<RosterSheetMember
 
 void fillFreeCounts(excel::Worksheet& sheet, const RosterSheetsInput& input) {
     sheet.Range("A1").PasteSpecial(TextList(input.headerRow.begin(), input.headerRow.end()));
-    for (int day = 0; day < rosterSheetDays; ++day) {
+    for (int day = 0; day < dayCount; ++day) {
         const auto row = static_cast<std::uint32_t>(day + 1);
         sheet.Range(address(row, 0)).PasteSpecial({input.dayColumn[day]});
-        for (int block = 0; block < rosterSheetBlocks; ++block) {
+        for (int block = 0; block < periodBlockCount; ++block) {
             sheet.Range(address(row, static_cast<std::uint16_t>(block + 1)))
                 .setValue(input.freeCounts[day][block]);
         }

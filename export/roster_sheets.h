@@ -15,11 +15,9 @@
 
 #include "export/excel_model.h"
 #include "web/text.h"
+#include "web/week.h"
 
 namespace tavolin {
-
-inline constexpr int rosterSheetDays = 7;
-inline constexpr int rosterSheetBlocks = 5;
 
 struct RosterSheetMember {
     Text name;
@@ -35,10 +33,10 @@ struct RosterSheetsInput {
     std::vector<RosterSheetMember> members;  // in roster order
     // The table's header row ("项目", "第1、2节", ...) and its weekday column below it ("一" ...
     // "日"), as the grid holds them.
-    std::array<Text, rosterSheetBlocks + 1> headerRow;
-    std::array<Text, rosterSheetDays> dayColumn;
+    std::array<Text, tableColumnCount> headerRow;
+    std::array<Text, dayCount> dayColumn;
     // The number of members free at [day][block], Monday and the first block first.
-    std::array<std::array<int, rosterSheetBlocks>, rosterSheetDays> freeCounts{};
+    std::array<std::array<int, periodBlockCount>, dayCount> freeCounts{};
 };
 
 // "成员名单" and "空闲人数" (program text).

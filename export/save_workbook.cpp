@@ -9,6 +9,7 @@
 #include "export/save_policy.h"
 #include "export/sheet_layout.h"
 #include "shell/shell.h"
+#include "web/week.h"
 
 namespace tavolin {
 
@@ -18,7 +19,7 @@ constexpr const char* messageCaption = "信息：";
 
 TextList gridRow(int row) {
     TextList cells;
-    for (int column = 0; column < scheduleGridColumns; ++column) {
+    for (int column = 0; column < tableColumnCount; ++column) {
         cells.push_back(getCellText(row, column));
     }
     return cells;
@@ -90,7 +91,7 @@ void saveWorkbook(const std::function<RosterSheetsInput()>& roster) {
     // The clipboard receives each row line as before, but the sheet takes the row's cells as the
     // grid holds them: splitting the line again would move cells at a TAB or line break inside a
     // text, and a pasted text could turn into a number, a date or a formula.
-    for (int n = 1; n <= scheduleGridRows; ++n) {
+    for (int n = 1; n <= tableRowCount; ++n) {
         const TextList cells = gridRow(n - 1);
         setClipboardText(rowLine(cells));
         worksheet->Range(rowStartAddress(n)).PasteSpecial(cells);

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "web/week.h"
+
 namespace tavolin {
 
 namespace {
-
-const char* const dayNames[dayCount] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
-const char* const blockNames[periodBlockCount] = {"第1、2节", "第3、4节", "第5、6节", "第7、8节",
-                                                  "晚上"};
 
 bool isBodySlot(int row, int column) {
     return row >= 1 && row <= dayCount && column >= 1 && column <= periodBlockCount;
@@ -278,7 +276,7 @@ std::vector<int> Roster::freeMembersAt(int row, int column) const {
 
 std::string slotName(SlotPosition slot) {
     if (!isBodySlot(slot.row, slot.column)) return {};
-    return std::string(dayNames[slot.row - 1]) + " " + blockNames[slot.column - 1];
+    return std::string(dayNames[slot.row - 1]) + " " + std::string(blockNames[slot.column - 1]);
 }
 
 std::string cellsLeftMessage(const std::vector<SlotPosition>& cells) {

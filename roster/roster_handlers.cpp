@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "site/handlers.h"
 #include "web/unicode.h"
+#include "web/week.h"
 
 namespace tavolin {
 
@@ -600,11 +601,11 @@ void saveWorkbookWithRoster() {
                 row.freeSlotCount = static_cast<int>(member.cells.size());
             input.members.push_back(std::move(row));
         }
-        for (int column = 0; column <= rosterSheetBlocks; ++column)
+        for (int column = 0; column < tableColumnCount; ++column)
             input.headerRow[column] = getCellText(0, column);
-        for (int day = 0; day < rosterSheetDays; ++day) {
+        for (int day = 0; day < dayCount; ++day) {
             input.dayColumn[day] = getCellText(day + 1, 0);
-            for (int block = 0; block < rosterSheetBlocks; ++block)
+            for (int block = 0; block < periodBlockCount; ++block)
                 input.freeCounts[day][block] =
                     static_cast<int>(roster.freeMembersAt(day + 1, block + 1).size());
         }

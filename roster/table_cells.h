@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "site/pages.h"
 #include "web/text.h"
+#include "web/week.h"
 
 namespace tavolin {
 

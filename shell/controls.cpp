@@ -83,15 +83,12 @@ void createWindows() {
 }
 
 void setUpMainWindow() {
-    static const std::array<const char*, 5> periods = {"第1、2节", "第3、4节", "第5、6节",
-                                                       "第7、8节", "晚   上"};
-    static const std::array<const char*, 7> weekdays = {"一", "二", "三", "四", "五", "六", "日"};
-    setCellText(0, 0, utf8ToText("项目"));
-    for (int column = 1; column <= 5; ++column) {
-        setCellText(0, column, utf8ToText(periods[column - 1]));
+    setCellText(0, 0, utf8ToText(tableCornerText));
+    for (int column = 1; column < tableColumnCount; ++column) {
+        setCellText(0, column, utf8ToText(blockHeaderTexts[column - 1]));
     }
-    for (int row = 1; row <= 7; ++row) {
-        setCellText(row, 0, utf8ToText(weekdays[row - 1]));
+    for (int row = 1; row < tableRowCount; ++row) {
+        setCellText(row, 0, utf8ToText(dayHeaderTexts[row - 1]));
     }
     frontend::createAddMemberDialog();
 }

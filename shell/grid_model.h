@@ -15,6 +15,7 @@
 
 #include "shell/grid_scroll.h"
 #include "shell/stored_text.h"
+#include "web/week.h"
 
 namespace tavolin {
 
@@ -66,8 +67,8 @@ enum class GridWheel { None, Rows, Columns };
 
 class GridModel {
 public:
-    static constexpr int rowCount = 8;
-    static constexpr int columnCount = 6;
+    static constexpr int rowCount = tableRowCount;
+    static constexpr int columnCount = tableColumnCount;
     static constexpr int standardRowHeight = 50;
     static constexpr int standardColumnWidth = 60;
     // How near a grid line the pointer must be to drag it, and the smallest size a drag leaves.

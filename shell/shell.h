@@ -18,6 +18,7 @@
 
 #include "shell/roster_window_model.h"
 #include "web/text.h"
+#include "web/week.h"
 
 namespace tavolin {
 
@@ -48,12 +49,9 @@ void bindHandler(ControlEvent event, std::function<void()> handler);
 extern TextList termCodes;
 void releaseSharedState();
 
-// ---- Schedule grid: 8 rows x 6 columns, row 0 and column 0 are headers
-// ---------------------------
+// ---- Schedule grid: tableRowCount x tableColumnCount (web/week.h), row 0 and column 0 headers ---
 
-constexpr int scheduleGridRows = 8;
-constexpr int scheduleGridColumns = 6;
-// Outside 0..7 x 0..5 nothing happens.
+// Outside the grid nothing happens.
 void setCellText(int row, int column, const Text& text);
 // The stored text; empty outside the grid.
 Text getCellText(int row, int column);

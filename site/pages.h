@@ -7,6 +7,7 @@
 
 #include "web/request_failure.h"
 #include "web/text.h"
+#include "web/week.h"
 
 namespace tavolin {
 
@@ -37,9 +38,6 @@ TextList cutClassNames(const Text& classChunk);
 // term has no class (the page is not damaged). Blanks and line breaks inside the empty list do
 // not count.
 bool hasEmptyClassList(const Text& page, const Text& termCode);
-
-constexpr int dayCount = 7;
-constexpr int periodBlockCount = 5;
 
 // What became of a page. A failed request reaches the client as an empty page.
 enum class PageReading { Complete, NoPage, UnexpectedShape };

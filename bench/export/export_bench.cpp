@@ -19,6 +19,7 @@
 #include "export/roster_sheets.h"
 #include "export/sheet_layout.h"
 #include "web/text.h"
+#include "web/week.h"
 
 namespace {
 
@@ -42,15 +43,13 @@ Club club(int count) {
     Club result;
     std::vector<int> freeSlots(members.size());
     std::vector<TextList>& rows = result.rows;
-    rows.assign(8, TextList(6));
-    const char* const headers[] = {"项目",     "第1、2节", "第3、4节",
-                                   "第5、6节", "第7、8节", "晚   上"};
-    const char* const weekdays[] = {"一", "二", "三", "四", "五", "六", "日"};
-    for (int c = 0; c < 6; ++c) rows[0][c] = utf8ToText(headers[c]);
+    rows.assign(tableRowCount, TextList(tableColumnCount));
+    rows[0][0] = utf8ToText(tableCornerText);
+    for (int c = 1; c < tableColumnCount; ++c) rows[0][c] = utf8ToText(blockHeaderTexts[c - 1]);
     std::uint32_t draw = 2017;
-    for (int r = 1; r <= 7; ++r) {
-        rows[r][0] = utf8ToText(weekdays[r - 1]);
-        for (int c = 1; c <= 5; ++c) {
+    for (int r = 1; r <= dayCount; ++r) {
+        rows[r][0] = utf8ToText(dayHeaderTexts[r - 1]);
+        for (int c = 1; c <= periodBlockCount; ++c) {
             Text cell;
             for (int m = 0; m < count; ++m) {
                 draw = draw * 1103515245u + 12345u;
@@ -63,8 +62,8 @@ Club club(int count) {
             rows[r][c] = cell;
         }
     }
-    for (int c = 0; c < 6; ++c) result.roster.headerRow[c] = rows[0][c];
-    for (int r = 1; r <= 7; ++r) result.roster.dayColumn[r - 1] = rows[r][0];
+    for (int c = 0; c < tableColumnCount; ++c) result.roster.headerRow[c] = rows[0][c];
+    for (int r = 1; r <= dayCount; ++r) result.roster.dayColumn[r - 1] = rows[r][0];
     for (int m = 0; m < count; ++m) {
         result.roster.members.push_back({members[m], utf8ToText("计算机1701班"),
                                          utf8ToText("2017-2018学年第一学期"), utf8ToText("已填入"),
@@ -78,7 +77,8 @@ std::vector<TextList> memberTable() {
 }
 
 void fillAndFormat(excel::Worksheet& sheet, const std::vector<TextList>& rows) {
-    for (int n = 1; n <= 8; ++n) sheet.Range(rowStartAddress(n)).PasteSpecial(rows[n - 1]);
+    for (int n = 1; n <= tableRowCount; ++n)
+        sheet.Range(rowStartAddress(n)).PasteSpecial(rows[n - 1]);
     formatWorksheet(sheet);
 }
 

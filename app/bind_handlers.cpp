@@ -1,7 +1,7 @@
 #include "app/bind_handlers.h"
 
 #include "roster/roster_handlers.h"
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "site/handlers.h"
 
 namespace tavolin {

@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "app/bind_handlers.h"
+#include "app/platform_front_end.h"
 #include "sample-site/sample_site.h"
-#include "shell/shell.h"
+#include "shell/program.h"
 #include "site/markers.h"
 #include "web/http.h"
 
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     std::printf("tavolin-demo: the sample site of Orsenvale answers for %s on 127.0.0.1:%d\n",
                 tavolin::siteBaseAddress.c_str(), sampleSite.port());
     std::fflush(stdout);
+    tavolin::installPlatformFrontEnd();
     return tavolin::runProgram(argc, argv, tavolin::bindHandlers);
 }

@@ -8,7 +8,7 @@
 #include "export/excel_model.h"
 #include "export/save_policy.h"
 #include "export/sheet_layout.h"
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "web/week.h"
 
 namespace tavolin {

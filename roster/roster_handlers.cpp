@@ -13,7 +13,7 @@
 #include "roster/batch_engine.h"
 #include "roster/member_list.h"
 #include "roster/roster_view.h"
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "site/handlers.h"
 #include "web/unicode.h"
 #include "web/week.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The roster in the running program, written once against the shell's interface (shell/shell.h):
+// The roster in the running program, written once against the shell's controls (shell/controls.h):
 // "填入" adds to it, a class view asks before it overwrites the filled-in table, the grid's
 // cells say who is free there, and the roster window "成员名单" lists the members, removes,
 // retries, fills in again, rebuilds the table, and reads, checks and fills in a whole list at

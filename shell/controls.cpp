@@ -1,11 +1,15 @@
-// The shell's interface on the models of the controls, for every front-end. Compiled into each
-// front-end's library, since it calls the front-end (shell/front_end.h).
+// The handlers' face of the shell (shell/controls.h) on the models of the controls, for every
+// front-end: what the models cannot answer goes to the installed front-end.
+
+#include "shell/controls.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "shell/front_end.h"
-#include "shell/shell.h"
+#include "shell/test_hooks.h"
 
 namespace tavolin {
 namespace {
@@ -21,6 +25,19 @@ CellTipSource cellTipSource;
 std::array<std::function<void()>, eventCount> handlers;
 MessageHook messageHook;
 QuestionHook questionHook;
+
+FrontEnd& frontEnd() {
+    FrontEnd* installed = installedFrontEnd();
+    if (installed == nullptr) {
+        std::fputs("tavolin: no front-end was installed before the windows were used.\n", stderr);
+        std::abort();
+    }
+    return *installed;
+}
+
+void pumpFrontEndEvents() {
+    frontEnd().pumpEvents();
+}
 
 ControlEvent choiceEvent(ListRole list) {
     switch (list) {
@@ -51,6 +68,18 @@ void resetControls() {
     handlers = {};
 }
 
+// The grid's headers, and the add-member dialog made hidden.
+void setUpMainWindow() {
+    setCellText(0, 0, utf8ToText(tableCornerText));
+    for (int column = 1; column < tableColumnCount; ++column) {
+        setCellText(0, column, utf8ToText(blockHeaderTexts[column - 1]));
+    }
+    for (int row = 1; row < tableRowCount; ++row) {
+        setCellText(row, 0, utf8ToText(dayHeaderTexts[row - 1]));
+    }
+    frontEnd().createAddMemberDialog();
+}
+
 }  // namespace
 
 GridModel& scheduleGridModel() {
@@ -77,51 +106,40 @@ void raiseControlEvent(ControlEvent event) {
 
 void createWindows() {
     resetControls();
-    frontend::createMainWindow();
+    frontEnd().createMainWindow();
     setUpMainWindow();
-    setEventPump(&frontend::pumpEvents);
-}
-
-void setUpMainWindow() {
-    setCellText(0, 0, utf8ToText(tableCornerText));
-    for (int column = 1; column < tableColumnCount; ++column) {
-        setCellText(0, column, utf8ToText(blockHeaderTexts[column - 1]));
-    }
-    for (int row = 1; row < tableRowCount; ++row) {
-        setCellText(row, 0, utf8ToText(dayHeaderTexts[row - 1]));
-    }
-    frontend::createAddMemberDialog();
+    setEventPump(&pumpFrontEndEvents);
 }
 
 void showMainWindow() {
-    frontend::showMainWindow();
+    frontEnd().showMainWindow();
 }
 
 void destroyWindowsForTest() {
-    frontend::destroyWindows();
+    frontEnd().destroyWindows();
     resetControls();
     setEventPump(nullptr);
 }
 
 void showAddMemberDialog() {
-    frontend::showAddMemberDialog();
+    frontEnd().showAddMemberDialog();
 }
 
 void hideAddMemberDialog() {
     setMemberNameText(Text());
-    frontend::hideAddMemberDialog();
+    frontEnd().hideAddMemberDialog();
 }
 
 void showRosterWindow() {
     if (!rosterWindowMade) {
-        frontend::createRosterWindow();
+        frontEnd().createRosterWindow();
         rosterWindowMade = true;
     }
-    frontend::showRosterWindow();
+    frontEnd().showRosterWindow();
 }
 
 void hideRosterWindow() {
-    frontend::hideRosterWindow();
+    frontEnd().hideRosterWindow();
 }
 
 void setCellTipSource(CellTipSource source) {
@@ -169,22 +187,22 @@ void chooseItem(ListRole list, int index) {
 }
 
 Text memberNameText() {
-    return nameBox.read(frontend::nameBoxText());
+    return nameBox.read(frontEnd().nameBoxText());
 }
 
 void setMemberNameText(const Text& text) {
     nameBox = StoredText::of(text);
-    frontend::setNameBoxText(nameBox.shown);
+    frontEnd().setNameBoxText(nameBox.shown);
     // What the box holds now, should it show the text otherwise than it was given.
-    nameBox.shown = frontend::nameBoxText();
+    nameBox.shown = frontEnd().nameBoxText();
 }
 
 void setClipboardText(const Text& text) {
-    frontend::setClipboardText(textToUtf16(text));
+    frontEnd().setClipboardText(textToUtf16(text));
 }
 
 Text clipboardText() {
-    return utf16ToText(frontend::clipboardText());
+    return utf16ToText(frontEnd().clipboardText());
 }
 
 void showMessage(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon) {
@@ -193,7 +211,7 @@ void showMessage(std::string_view textUtf8, std::string_view captionUtf8, Messag
         hook(textUtf8, captionUtf8, icon);
         return;
     }
-    frontend::showMessageBox(textUtf8, captionUtf8, icon);
+    frontEnd().showMessageBox(textUtf8, captionUtf8, icon);
 }
 
 bool askYesNo(std::string_view textUtf8, std::string_view captionUtf8) {
@@ -201,7 +219,19 @@ bool askYesNo(std::string_view textUtf8, std::string_view captionUtf8) {
         const QuestionHook hook = questionHook;
         return hook(textUtf8, captionUtf8);
     }
-    return frontend::askYesNoBox(textUtf8, captionUtf8);
+    return frontEnd().askYesNoBox(textUtf8, captionUtf8);
+}
+
+std::optional<std::filesystem::path> askSaveFilePath(const SaveDialogRequest& request) {
+    return frontEnd().askSaveFilePath(request);
+}
+
+std::optional<std::filesystem::path> askOpenFilePath(const OpenDialogRequest& request) {
+    return frontEnd().askOpenFilePath(request);
+}
+
+void postToUiThread(std::function<void()> work) {
+    if (FrontEnd* installed = installedFrontEnd()) installed->postToUiThread(std::move(work));
 }
 
 void setMessageHook(MessageHook hook) {

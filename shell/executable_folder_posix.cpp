@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "shell/shell.h"
+#include "shell/program.h"
 
 namespace tavolin {
 namespace {

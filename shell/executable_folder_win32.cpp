@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/shell.h"
+#include "shell/program.h"
 
 namespace tavolin {
 

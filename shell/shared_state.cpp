@@ -1,6 +1,7 @@
 // The shared state and its release at exit.
 
-#include "shell/shell.h"
+#include "shell/controls.h"
+#include "shell/shut_down.h"
 #include "web/http.h"
 
 namespace tavolin {

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/shell.h"
+#include "shell/front_end.h"
+#include "shell/program.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TAVOLIN_LEAK_CHECK_AT_EXIT 1

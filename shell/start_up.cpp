@@ -1,12 +1,15 @@
 // Start-up, for every front-end: the process prepared, the windows made and shown, the message
-// loop run. Compiled into each front-end's library, since it calls the front-end.
+// loop run.
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "shell/controls.h"
 #include "shell/front_end.h"
-#include "shell/shell.h"
+#include "shell/program.h"
 #include "shell/shut_down.h"
+#include "shell/test_hooks.h"
 #include "web/http.h"
 
 namespace tavolin {
@@ -22,6 +25,11 @@ void makeStartFolderCurrent() {
 }  // namespace
 
 int runProgram(int argc, char** argv, const std::function<void()>& bindHandlers) {
+    FrontEnd* frontEnd = installedFrontEnd();
+    if (frontEnd == nullptr) {
+        std::fputs("tavolin: no front-end was installed before the program started.\n", stderr);
+        return 1;
+    }
     initialiseWebAccess();
     makeStartFolderCurrent();
     termCodes.clear();
@@ -31,7 +39,7 @@ int runProgram(int argc, char** argv, const std::function<void()>& bindHandlers)
     // before this would go.
     static int argumentCount = 0;
     argumentCount = argc;
-    if (const int failure = frontend::startUp(argumentCount, argv); failure != 0) {
+    if (const int failure = frontEnd->startUp(argumentCount, argv); failure != 0) {
         runCleanUps();
         return failure;
     }
@@ -42,7 +50,7 @@ int runProgram(int argc, char** argv, const std::function<void()>& bindHandlers)
         bindHandlers();
     }
     showMainWindow();
-    endProgram(frontend::runEventLoop());
+    endProgram(frontEnd->runEventLoop());
 }
 
 }  // namespace tavolin

@@ -1,6 +1,6 @@
 #include "site/handlers.h"
 
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "site/markers.h"
 #include "web/http.h"
 

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "app/bind_handlers.h"
+#include "app/platform_front_end.h"
 #include "roster/roster_handlers.h"
 #include "sample-site/sample_site.h"
+#include "shell/controls.h"
 #include "shell/front_end.h"
-#include "shell/shell.h"
+#include "shell/test_hooks.h"
 #include "site/markers.h"
 #include "web/http.h"
 

@@ -134,5 +134,6 @@ BENCHMARK(Same50MembersOneAtATimeThroughFillIn)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    tavolin::installPlatformFrontEnd();
     return tavolin::batch_bench::runAgainstSlowSite(argc, argv);
 }

@@ -104,7 +104,7 @@ void BatchOf50MembersIn10ClassesInTheWindows(benchmark::State& state) {
                 .count());
         while (!seen.done) {
             MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            frontend::pumpEvents();
+            installedFrontEnd()->pumpEvents();
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -153,6 +153,7 @@ BENCHMARK(Same50MembersOneAtATimeThroughFillIn)
 }  // namespace tavolin
 
 int main(int argc, char** argv) {
-    if (tavolin::frontend::startUp(argc, argv) != 0) return 1;
+    tavolin::installPlatformFrontEnd();
+    if (tavolin::installedFrontEnd()->startUp(argc, argv) != 0) return 1;
     return tavolin::batch_bench::runAgainstSlowSite(argc, argv);
 }

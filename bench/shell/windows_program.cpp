@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "shell/shell.h"
+#include "shell/qt/qt_front_end.h"
+#include "shell/test_hooks.h"
 #ifdef WITH_WEB_ACCESS
 #include "web/http.h"
 #endif
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
 #endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    tavolin::installFrontEnd(tavolin::makeQtFrontEnd());
     tavolin::createWindows();
     tavolin::showMainWindow();
     // exit(), not quit(): quit() would first close every window, as a user closes them.

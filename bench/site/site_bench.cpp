@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/platform_front_end.h"
 #include "sample-site/sample_site.h"
+#include "shell/controls.h"
 #include "shell/front_end.h"
-#include "shell/shell.h"
+#include "shell/test_hooks.h"
 #include "site/handlers.h"
 #include "site/markers.h"
 #include "web/http.h"
@@ -81,7 +83,8 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 #endif
     // The front-end's platform, up for the rest of the process as in the program.
-    if (tavolin::frontend::startUp(argc, argv) != 0) return 1;
+    tavolin::installPlatformFrontEnd();
+    if (tavolin::installedFrontEnd()->startUp(argc, argv) != 0) return 1;
     tavolin::initialiseWebAccess();
     tavolin::SampleSite site;
     tavolin::setTestRoute(tavolin::siteHost(), tavolin::sitePort(), site.port());

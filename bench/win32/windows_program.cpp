@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "idle_clock.h"
-#include "shell/front_end.h"
-#include "shell/shell.h"
+#include "shell/test_hooks.h"
+#include "shell/win32/win32_front_end.h"
 #ifdef WITH_WEB_ACCESS
 #include "web/http.h"
 #endif
@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
 #ifdef WITH_WEB_ACCESS
     tavolin::initialiseWebAccess();
 #endif
-    if (tavolin::frontend::startUp(argc, argv) != 0) return 1;
+    tavolin::installFrontEnd(tavolin::makeWin32FrontEnd());
+    if (tavolin::installedFrontEnd()->startUp(argc, argv) != 0) return 1;
     tavolin::createWindows();
     tavolin::showMainWindow();
     tavolin::bench::reportFirstIdle(argv[1]);

@@ -3,21 +3,17 @@
 
 #include <QCoreApplication>
 
-#include "shell/front_end.h"
+#include "shell/qt/qt_front_end.h"
 
 namespace tavolin {
 
-namespace frontend {
-
-void pumpEvents() {
+void QtFrontEnd::pumpEvents() {
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::processEvents();
     }
 }
 
-}  // namespace frontend
-
-void postToUiThread(std::function<void()> work) {
+void QtFrontEnd::postToUiThread(std::function<void()> work) {
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr || !work) return;
     // A queued call on the application object runs on its thread, from its event loop or from a

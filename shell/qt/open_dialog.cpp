@@ -1,4 +1,4 @@
-// The Qt front-end's open dialog for a list of members, behind askOpenFilePath (shell/shell.h):
+// The Qt front-end's open dialog for a list of members, behind askOpenFilePath (shell/dialogs.h):
 // the toolkit's own (non-native) file dialog, as the save dialog, so that it behaves the same
 // everywhere and tests can drive it.
 
@@ -6,14 +6,14 @@
 #include <QFileDialog>
 #include <filesystem>
 
+#include "shell/qt/qt_front_end.h"
 #include "shell/qt/roster_window.h"
 #include "shell/qt/save_dialog.h"
 #include "shell/qt/windows.h"
-#include "shell/shell.h"
 
 namespace tavolin {
 
-std::optional<std::filesystem::path> askOpenFilePath(const OpenDialogRequest& request) {
+std::optional<std::filesystem::path> QtFrontEnd::askOpenFilePath(const OpenDialogRequest& request) {
     keepSettingsOutOfHome();
     QWidget* owner = rosterWindow().window != nullptr && rosterWindow().window->isVisible()
                          ? rosterWindow().window

@@ -20,8 +20,8 @@
 #include <QTableView>
 #include <span>
 
-#include "shell/front_end.h"
 #include "shell/qt/fixed_frame_window.h"
+#include "shell/qt/qt_front_end.h"
 #include "shell/qt/windows.h"
 
 namespace tavolin {
@@ -395,9 +395,7 @@ void destroyRosterWindow() {
     lineAdapter = nullptr;
 }
 
-namespace frontend {
-
-void createRosterWindow() {
+void QtFrontEnd::createRosterWindow() {
     if (controls.window != nullptr) return;
     auto* window = new RosterWindowWidget;
     window->setObjectName(QStringLiteral("RosterWindow"));
@@ -416,7 +414,7 @@ void createRosterWindow() {
     window->centreOnScreen();
 }
 
-void showRosterWindow() {
+void QtFrontEnd::showRosterWindow() {
     QWidget* window = controls.window;
     if (window == nullptr) return;
     window->show();
@@ -424,9 +422,8 @@ void showRosterWindow() {
     window->activateWindow();
 }
 
-void hideRosterWindow() {
+void QtFrontEnd::hideRosterWindow() {
     if (controls.window != nullptr) controls.window->hide();
 }
 
-}  // namespace frontend
 }  // namespace tavolin

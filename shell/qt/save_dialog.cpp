@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "shell/program.h"
+#include "shell/qt/qt_front_end.h"
 #include "shell/qt/windows.h"
-#include "shell/shell.h"
 
 namespace tavolin {
 
@@ -96,7 +97,7 @@ void keepSettingsOutOfHome() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
 }
 
-std::optional<std::filesystem::path> askSaveFilePath(const SaveDialogRequest& request) {
+std::optional<std::filesystem::path> QtFrontEnd::askSaveFilePath(const SaveDialogRequest& request) {
     keepSettingsOutOfHome();
     CheckedFileDialog dialog(mainWindow().window, request);
     dialog.setObjectName(QStringLiteral("通用对话框1"));

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt front-end's save dialog (通用对话框1), behind askSaveFilePath (shell/shell.h): the
+// The Qt front-end's save dialog (通用对话框1), behind askSaveFilePath (shell/dialogs.h): the
 // toolkit's own (non-native) file dialog for "表格文件（*.xls）", so that it behaves the same
 // everywhere and tests can drive it. The program's check of a confirmed path (its suffix, a missing
 // folder, a folder's name, a file to replace) runs before anything else; the question before a

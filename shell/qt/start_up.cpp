@@ -13,7 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/front_end.h"
+#include "shell/program.h"
+#include "shell/qt/qt_front_end.h"
 #include "shell/shut_down.h"
 #include "web/http.h"
 
@@ -88,9 +89,7 @@ void endOnSignals(QObject* owner) {
 
 }  // namespace
 
-namespace frontend {
-
-int startUp(int& argc, char** argv) {
+int QtFrontEnd::startUp(int& argc, char** argv) {
     if (!displayNamed()) {
         std::fputs(noDisplayMessage, stderr);
         return 1;
@@ -112,9 +111,12 @@ int startUp(int& argc, char** argv) {
     return 0;
 }
 
-int runEventLoop() {
+int QtFrontEnd::runEventLoop() {
     return QApplication::exec();
 }
 
-}  // namespace frontend
+std::unique_ptr<FrontEnd> makeQtFrontEnd() {
+    return std::make_unique<QtFrontEnd>();
+}
+
 }  // namespace tavolin

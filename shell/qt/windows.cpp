@@ -13,9 +13,9 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "shell/front_end.h"
 #include "shell/qt/combo_box.h"
 #include "shell/qt/fixed_frame_window.h"
+#include "shell/qt/qt_front_end.h"
 #include "shell/qt/roster_window.h"
 #include "shell/qt/schedule_grid.h"
 
@@ -122,9 +122,7 @@ Text qStringToText(const QString& text) {
     return utf16ToText(text.toStdU16String());
 }
 
-namespace frontend {
-
-void createMainWindow() {
+void QtFrontEnd::createMainWindow() {
     auto* window = new MainWindow;
     window->setObjectName(QStringLiteral("Tavolin"));
     window->setWindowTitle(QStringLiteral("Tavolin"));
@@ -162,7 +160,7 @@ void createMainWindow() {
     window->centreOnScreen();
 }
 
-void createAddMemberDialog() {
+void QtFrontEnd::createAddMemberDialog() {
     // Modeless, parentless and hidden until "添加数据" shows it.
     auto* dialog = new AddMemberDialog;
     dialog->setObjectName(QStringLiteral("AddMemberDialog"));
@@ -183,13 +181,13 @@ void createAddMemberDialog() {
     dialog->centreOnScreen();
 }
 
-void showMainWindow() {
+void QtFrontEnd::showMainWindow() {
     if (mainControls.window != nullptr) {
         mainControls.window->show();
     }
 }
 
-void showAddMemberDialog() {
+void QtFrontEnd::showAddMemberDialog() {
     QWidget* dialog = dialogControls.dialog;
     if (dialog == nullptr) {
         return;
@@ -199,13 +197,13 @@ void showAddMemberDialog() {
     dialog->activateWindow();
 }
 
-void hideAddMemberDialog() {
+void QtFrontEnd::hideAddMemberDialog() {
     if (dialogControls.dialog != nullptr) {
         dialogControls.dialog->hide();
     }
 }
 
-void destroyWindows() {
+void QtFrontEnd::destroyWindows() {
     // The controls let go of their models as they go.
     destroyRosterWindow();
     delete dialogControls.dialog;
@@ -214,28 +212,29 @@ void destroyWindows() {
     mainControls = {};
 }
 
-std::u16string nameBoxText() {
+std::u16string QtFrontEnd::nameBoxText() {
     QLineEdit* box = dialogControls.memberNameBox;
     return box != nullptr ? box->text().toStdU16String() : std::u16string();
 }
 
-void setNameBoxText(std::u16string_view text) {
+void QtFrontEnd::setNameBoxText(std::u16string_view text) {
     if (dialogControls.memberNameBox != nullptr) {
         dialogControls.memberNameBox->setText(
             QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     }
 }
 
-void setClipboardText(std::u16string_view text) {
+void QtFrontEnd::setClipboardText(std::u16string_view text) {
     QGuiApplication::clipboard()->setText(
         QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-std::u16string clipboardText() {
+std::u16string QtFrontEnd::clipboardText() {
     return QGuiApplication::clipboard()->text().toStdU16String();
 }
 
-void showMessageBox(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon) {
+void QtFrontEnd::showMessageBox(std::string_view textUtf8, std::string_view captionUtf8,
+                                MessageIcon icon) {
     const QMessageBox::Icon boxIcon = icon == MessageIcon::Information ? QMessageBox::Information
                                       : icon == MessageIcon::Warning   ? QMessageBox::Warning
                                                                        : QMessageBox::NoIcon;
@@ -245,7 +244,7 @@ void showMessageBox(std::string_view textUtf8, std::string_view captionUtf8, Mes
     box.exec();
 }
 
-bool askYesNoBox(std::string_view textUtf8, std::string_view captionUtf8) {
+bool QtFrontEnd::askYesNoBox(std::string_view textUtf8, std::string_view captionUtf8) {
     QMessageBox box(QMessageBox::Question, utf8ToQString(captionUtf8), utf8ToQString(textUtf8),
                     QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
@@ -253,5 +252,4 @@ bool askYesNoBox(std::string_view textUtf8, std::string_view captionUtf8) {
     return box.exec() == QMessageBox::Yes;
 }
 
-}  // namespace frontend
 }  // namespace tavolin

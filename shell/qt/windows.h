@@ -6,7 +6,8 @@
 #include <QString>
 #include <string_view>
 
-#include "shell/shell.h"
+#include "shell/control_roles.h"
+#include "web/text.h"
 
 class QLabel;
 class QLineEdit;

@@ -8,13 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "shell/front_end.h"
+#include "shell/program.h"
 #include "shell/win32/combo_box.h"
 #include "shell/win32/controls.h"
 #include "shell/win32/roster_window.h"
 #include "shell/win32/schedule_grid.h"
 #include "shell/win32/top_window.h"
 #include "shell/win32/wide_text.h"
+#include "shell/win32/win32_front_end.h"
 
 namespace tavolin {
 namespace win32 {
@@ -369,13 +370,11 @@ win32::ComboBox* listControl(ListRole list) {
     return win32::dialogControls.dialogClassList;
 }
 
-namespace frontend {
-
 using win32::ComboBox;
 using win32::PushButton;
 using win32::ScheduleGrid;
 
-void createMainWindow() {
+void Win32FrontEnd::createMainWindow() {
     auto parts = std::make_unique<win32::MainWindowParts>();
     HWND window = parts->frame.create(win32::mainWindowClass, L"Tavolin");
     if (window == nullptr) return;
@@ -428,7 +427,7 @@ void createMainWindow() {
     win32::mainParts = std::move(parts);
 }
 
-void createAddMemberDialog() {
+void Win32FrontEnd::createAddMemberDialog() {
     // Modeless, parentless and hidden until "添加数据" shows it.
     auto parts = std::make_unique<win32::DialogParts>();
     HWND dialog = parts->frame.create(win32::dialogClass, L"");
@@ -454,7 +453,7 @@ void createAddMemberDialog() {
     win32::dialogParts = std::move(parts);
 }
 
-void showMainWindow() {
+void Win32FrontEnd::showMainWindow() {
     HWND window = win32::mainControls.window;
     if (window == nullptr) return;
     ShowWindow(window, SW_SHOW);
@@ -462,7 +461,7 @@ void showMainWindow() {
     UpdateWindow(window);
 }
 
-void showAddMemberDialog() {
+void Win32FrontEnd::showAddMemberDialog() {
     HWND dialog = win32::dialogControls.dialog;
     if (dialog == nullptr) return;
     ShowWindow(dialog, SW_SHOW);
@@ -471,11 +470,11 @@ void showAddMemberDialog() {
     UpdateWindow(dialog);
 }
 
-void hideAddMemberDialog() {
+void Win32FrontEnd::hideAddMemberDialog() {
     if (win32::dialogControls.dialog != nullptr) ShowWindow(win32::dialogControls.dialog, SW_HIDE);
 }
 
-void destroyWindows() {
+void Win32FrontEnd::destroyWindows() {
     // The wrappers let go of their models and controls first, so that nothing the controls say
     // while they go reaches a model.
     win32::destroyingWindows = true;
@@ -508,18 +507,18 @@ void destroyWindows() {
     win32::destroyingWindows = false;
 }
 
-std::u16string nameBoxText() {
+std::u16string Win32FrontEnd::nameBoxText() {
     HWND box = win32::dialogControls.memberNameBox;
     return box != nullptr ? win32::utf16FromWide(win32::windowText(box)) : std::u16string();
 }
 
-void setNameBoxText(std::u16string_view text) {
+void Win32FrontEnd::setNameBoxText(std::u16string_view text) {
     if (win32::dialogControls.memberNameBox != nullptr) {
         SetWindowTextW(win32::dialogControls.memberNameBox, win32::wideFromUtf16(text).c_str());
     }
 }
 
-void setClipboardText(std::u16string_view text) {
+void Win32FrontEnd::setClipboardText(std::u16string_view text) {
     // Another program may hold the clipboard for a moment (a clipboard manager reading what
     // this program put there a moment ago).
     bool open = false;
@@ -544,7 +543,7 @@ void setClipboardText(std::u16string_view text) {
     CloseClipboard();
 }
 
-std::u16string clipboardText() {
+std::u16string Win32FrontEnd::clipboardText() {
     // Another program may hold the clipboard for a moment, as when putting text there.
     bool open = false;
     for (int attempt = 0; attempt < 50 && !open; ++attempt) {
@@ -567,7 +566,8 @@ std::u16string clipboardText() {
     return text;
 }
 
-void showMessageBox(std::string_view textUtf8, std::string_view captionUtf8, MessageIcon icon) {
+void Win32FrontEnd::showMessageBox(std::string_view textUtf8, std::string_view captionUtf8,
+                                   MessageIcon icon) {
     const UINT iconStyle = icon == MessageIcon::Information ? MB_ICONINFORMATION
                            : icon == MessageIcon::Warning   ? MB_ICONWARNING
                                                             : 0;
@@ -577,12 +577,11 @@ void showMessageBox(std::string_view textUtf8, std::string_view captionUtf8, Mes
                 MB_OK | iconStyle | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
-bool askYesNoBox(std::string_view textUtf8, std::string_view captionUtf8) {
+bool Win32FrontEnd::askYesNoBox(std::string_view textUtf8, std::string_view captionUtf8) {
     return MessageBoxW(nullptr, win32::wideFromUtf8(textUtf8).c_str(),
                        win32::wideFromUtf8(captionUtf8).c_str(),
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL |
                            MB_SETFOREGROUND) == IDYES;
 }
 
-}  // namespace frontend
 }  // namespace tavolin

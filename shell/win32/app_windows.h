@@ -9,8 +9,8 @@
 #include <array>
 #include <optional>
 
+#include "shell/control_roles.h"
 #include "shell/roster_window_model.h"
-#include "shell/shell.h"
 #include "shell/win32/dpi.h"
 
 namespace tavolin {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <mutex>
 
-#include "shell/front_end.h"
 #include "shell/win32/app_windows.h"
+#include "shell/win32/win32_front_end.h"
 
 namespace tavolin {
 namespace win32 {
@@ -70,11 +70,20 @@ void dispatch(MSG& message) {
     DispatchMessageW(&message);
 }
 
+void postToUiThread(std::function<void()> work) {
+    HWND box = postBox.load();
+    if (box == nullptr || !work) return;
+    {
+        const std::lock_guard lock(postedMutex);
+        postedWork.push_back(std::move(work));
+    }
+    // One wake-up per piece of work; a wake-up that finds the queue empty does nothing.
+    PostMessageW(box, runPostedWork, 0, 0);
+}
+
 }  // namespace win32
 
-namespace frontend {
-
-void pumpEvents() {
+void Win32FrontEnd::pumpEvents() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -86,17 +95,8 @@ void pumpEvents() {
     }
 }
 
-}  // namespace frontend
-
-void postToUiThread(std::function<void()> work) {
-    HWND box = win32::postBox.load();
-    if (box == nullptr || !work) return;
-    {
-        const std::lock_guard lock(win32::postedMutex);
-        win32::postedWork.push_back(std::move(work));
-    }
-    // One wake-up per piece of work; a wake-up that finds the queue empty does nothing.
-    PostMessageW(box, win32::runPostedWork, 0, 0);
+void Win32FrontEnd::postToUiThread(std::function<void()> work) {
+    win32::postToUiThread(std::move(work));
 }
 
 }  // namespace tavolin

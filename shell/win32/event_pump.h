@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace tavolin::win32 {
 
 // The window that takes the work posted to the user-interface thread, made on that thread; false
@@ -10,5 +12,7 @@ namespace tavolin::win32 {
 bool openPostBox();
 // One message of the loop or the pump: the windows' keyboard navigation, else the usual dispatch.
 void dispatch(MSG& message);
+// The front-end's postToUiThread, for its own windows too.
+void postToUiThread(std::function<void()> work);
 
 }  // namespace tavolin::win32

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
 #include "shell/win32/app_windows.h"
+#include "shell/win32/win32_front_end.h"
 
 namespace tavolin {
 namespace {
@@ -24,7 +24,8 @@ constexpr DWORD fileBufferLength = 32768;
 
 }  // namespace
 
-std::optional<std::filesystem::path> askOpenFilePath(const OpenDialogRequest& request) {
+std::optional<std::filesystem::path> Win32FrontEnd::askOpenFilePath(
+    const OpenDialogRequest& request) {
     // The dialog's folder view wants a single-threaded apartment, as for the save dialog.
     static const bool apartment = SUCCEEDED(OleInitialize(nullptr));
     (void)apartment;

@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/front_end.h"
 #include "shell/win32/app_windows.h"
 #include "shell/win32/combo_box.h"
 #include "shell/win32/controls.h"
+#include "shell/win32/event_pump.h"
 #include "shell/win32/top_window.h"
 #include "shell/win32/wide_text.h"
+#include "shell/win32/win32_front_end.h"
 
 namespace tavolin {
 namespace win32 {
@@ -622,9 +623,7 @@ RosterWindowControls& rosterWindow() {
     return win32::controls;
 }
 
-namespace frontend {
-
-void createRosterWindow() {
+void Win32FrontEnd::createRosterWindow() {
     using win32::parts;
     if (parts) return;
     auto made = std::make_unique<win32::RosterParts>();
@@ -656,7 +655,7 @@ void createRosterWindow() {
     win32::showCorrection();
 }
 
-void showRosterWindow() {
+void Win32FrontEnd::showRosterWindow() {
     HWND window = win32::controls.window;
     if (window == nullptr) return;
     ShowWindow(window, SW_SHOW);
@@ -665,9 +664,8 @@ void showRosterWindow() {
     UpdateWindow(window);
 }
 
-void hideRosterWindow() {
+void Win32FrontEnd::hideRosterWindow() {
     if (win32::controls.window != nullptr) ShowWindow(win32::controls.window, SW_HIDE);
 }
 
-}  // namespace frontend
 }  // namespace tavolin

@@ -1,6 +1,6 @@
 #pragma once
-// The Win32 front-end's roster window "成员名单" (made by frontend::createRosterWindow): what the
-// other windows' code needs of it.
+// The Win32 front-end's roster window "成员名单" (made by Win32FrontEnd::createRosterWindow): what
+// the other windows' code needs of it.
 
 namespace tavolin::win32 {
 

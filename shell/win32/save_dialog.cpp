@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
 #include "shell/win32/app_windows.h"
 #include "shell/win32/wide_text.h"
+#include "shell/win32/win32_front_end.h"
 
 namespace tavolin {
 namespace {
@@ -70,7 +70,8 @@ UINT_PTR CALLBACK dialogHook(HWND hookDialog, UINT message, WPARAM, LPARAM lPara
 
 }  // namespace
 
-std::optional<std::filesystem::path> askSaveFilePath(const SaveDialogRequest& request) {
+std::optional<std::filesystem::path> Win32FrontEnd::askSaveFilePath(
+    const SaveDialogRequest& request) {
     // The dialog's folder view is made of the shell's COM objects, which want a single-threaded
     // apartment on the thread that shows it. Done here, not at start-up, which it would slow
     // down for a dialog most runs open once or never.

@@ -7,13 +7,13 @@
 
 #include <cstdio>
 
-#include "shell/front_end.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/event_pump.h"
+#include "shell/win32/win32_front_end.h"
 
-namespace tavolin::frontend {
+namespace tavolin {
 
-int startUp(int&, char**) {
+int Win32FrontEnd::startUp(int&, char**) {
     win32::becomeDpiAware();
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
@@ -26,7 +26,7 @@ int startUp(int&, char**) {
     return 0;
 }
 
-int runEventLoop() {
+int Win32FrontEnd::runEventLoop() {
     MSG message;
     for (;;) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -36,4 +36,8 @@ int runEventLoop() {
     }
 }
 
-}  // namespace tavolin::frontend
+std::unique_ptr<FrontEnd> makeWin32FrontEnd() {
+    return std::make_unique<Win32FrontEnd>();
+}
+
+}  // namespace tavolin

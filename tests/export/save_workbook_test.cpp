@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "test_support.h"
 #include "web/unicode.h"
 #include "windows_test.h"

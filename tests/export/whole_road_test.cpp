@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sample-site/sample_site.h"
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "site/markers.h"
 #include "test_support.h"
 #include "web/http.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <optional>
 
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "test_support.h"
 #include "windows_test.h"
 

@@ -17,7 +17,7 @@
 
 #include "fault_server.h"
 #include "sample-site/sample_site.h"
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "site/handlers.h"
 #include "site/markers.h"
 #include "web/http.h"

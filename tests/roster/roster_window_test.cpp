@@ -23,7 +23,7 @@
 #include "roster/batch_engine.h"
 #include "roster/roster.h"
 #include "sample-site/sample_site.h"
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "site/markers.h"
 #include "test_support.h"
 #include "web/http.h"

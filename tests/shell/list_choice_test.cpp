@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sample-site/sample_site.h"
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "site/markers.h"
 #include "web/http.h"
 #include "windows_test.h"

@@ -42,13 +42,16 @@
 #include <string_view>
 
 #include "app/bind_handlers.h"
+#include "app/platform_front_end.h"
 #include "sample-site/sample_site.h"
+#include "shell/controls.h"
 #include "shell/front_end.h"
+#include "shell/program.h"
 #include "shell/qt/roster_window.h"
 #include "shell/qt/save_dialog.h"
 #include "shell/qt/schedule_grid.h"
 #include "shell/qt/windows.h"
-#include "shell/shell.h"
+#include "shell/test_hooks.h"
 #include "site/markers.h"
 #include "web/http.h"
 
@@ -264,5 +267,6 @@ int main(int argc, char** argv) {
     mode = argc > 1 ? argv[1] : "";
     sitePortArgument = argc > 2 ? std::atoi(argv[2]) : 0;
     sitePane = argc > 2 ? argv[2] : "";
+    tavolin::installPlatformFrontEnd();
     return tavolin::runProgram(argc, argv, &bindTestHooks);
 }

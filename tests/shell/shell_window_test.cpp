@@ -28,11 +28,13 @@
 #include <thread>
 #include <vector>
 
+#include "shell/controls.h"
+#include "shell/front_end.h"
 #include "shell/qt/combo_box.h"
 #include "shell/qt/roster_window.h"
 #include "shell/qt/schedule_grid.h"
 #include "shell/qt/windows.h"
-#include "shell/shell.h"
+#include "shell/test_hooks.h"
 
 namespace tavolin {
 namespace {

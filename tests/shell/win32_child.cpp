@@ -28,10 +28,13 @@
 // clang-format on
 
 #include "app/bind_handlers.h"
+#include "app/platform_front_end.h"
 #include "sample-site/sample_site.h"
+#include "shell/controls.h"
 #include "shell/front_end.h"
+#include "shell/program.h"
 #include "shell/roster_window_model.h"
-#include "shell/shell.h"
+#include "shell/test_hooks.h"
 #include "shell/win32/app_windows.h"
 #include "shell/win32/schedule_grid.h"
 #include "site/markers.h"
@@ -225,5 +228,6 @@ int main(int argc, char** argv) {
     mode = argc > 1 ? argv[1] : "";
     sitePortArgument = argc > 2 ? std::atoi(argv[2]) : 0;
     rosterPane = argc > 2 ? argv[2] : "";
+    tavolin::installPlatformFrontEnd();
     return tavolin::runProgram(argc, argv, &bindTestHooks);
 }

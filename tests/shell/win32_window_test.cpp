@@ -17,9 +17,10 @@
 #include <tuple>
 #include <vector>
 
+#include "shell/controls.h"
 #include "shell/front_end.h"
 #include "shell/roster_window_model.h"
-#include "shell/shell.h"
+#include "shell/test_hooks.h"
 #include "shell/win32/app_windows.h"
 #include "shell/win32/combo_box.h"
 #include "shell/win32/dpi.h"

@@ -13,7 +13,7 @@
 
 #include "network.h"
 #include "sample-site/sample_site.h"
-#include "shell/shell.h"
+#include "shell/controls.h"
 #include "site/markers.h"
 #include "web/http.h"
 #include "windows_test.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/shell.h"
+#include "shell/controls.h"
 
 namespace tavolin::testing {
 

@@ -33,6 +33,7 @@
 #include "shell/qt/roster_window.h"
 #include "shell/qt/schedule_grid.h"
 #include "shell/qt/windows.h"
+#include "shell/test_hooks.h"
 
 namespace tavolin::testing {
 namespace {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "shell/qt/qt_front_end.h"
 #include "web/http.h"
 #include "windows_test.h"
 
@@ -29,6 +30,7 @@ int runTests(int argc, char** argv) {
     int result = 0;
     {
         QApplication application(argc, argv);
+        installFrontEnd(makeQtFrontEnd());
         initialiseWebAccess();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();

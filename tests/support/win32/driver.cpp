@@ -17,6 +17,7 @@
 #include "app/bind_handlers.h"
 #include "shell/front_end.h"
 #include "shell/roster_window_model.h"
+#include "shell/test_hooks.h"
 #include "shell/win32/app_windows.h"
 #include "shell/win32/combo_box.h"
 #include "shell/win32/schedule_grid.h"
@@ -815,7 +816,7 @@ std::string clipboardText() {
 }
 
 void putOnClipboard(std::string_view utf8) {
-    frontend::setClipboardText(tavolin::win32::utf16FromWide(win32::wide(utf8)));
+    installedFrontEnd()->setClipboardText(tavolin::win32::utf16FromWide(win32::wide(utf8)));
 }
 
 std::vector<std::string>& clipboardHistory() {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/front_end.h"
+#include "shell/win32/win32_front_end.h"
 #include "web/http.h"
 #include "windows_test.h"
 
@@ -27,7 +27,8 @@ int runTests(int argc, char** argv) {
         SetEnvironmentVariableW(name, homeFolder.c_str());
     }
     int result = 0;
-    if (const int failure = frontend::startUp(argc, argv); failure != 0) return failure;
+    installFrontEnd(makeWin32FrontEnd());
+    if (const int failure = installedFrontEnd()->startUp(argc, argv); failure != 0) return failure;
     initialiseWebAccess();
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();

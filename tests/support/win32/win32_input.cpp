@@ -29,7 +29,7 @@ BOOL CALLBACK collectDialog(HWND window, LPARAM list) {
 }  // namespace
 
 void runPending() {
-    frontend::pumpEvents();
+    installedFrontEnd()->pumpEvents();
 }
 
 bool waitFor(const std::function<bool()>& done, int milliseconds) {

@@ -6,10 +6,6 @@
 # tavolin-demo is installed by neither: it shows a fictional school's timetables, and a student who
 # starts it from a menu could take them for real ones. It is run from the source tree
 # (scripts/demo.sh).
-if(NOT TARGET tavolin)
-  return()
-endif()
-
 set(TAVOLIN_PACKAGE_MAINTAINER "Tavolin developers <tavolin@localhost>" CACHE STRING
     "Maintainer named in the .deb package (\"Name <address>\")")
 

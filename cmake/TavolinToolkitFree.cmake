@@ -1,6 +1,6 @@
-# The platform-neutral libraries (shell/'s core, site/, export/) are written once against
-# shell/shell.h; no toolkit may reach them through their links. Checked when the build is
-# configured, so that a link added by mistake fails at once.
+# The platform-neutral libraries (web/, shell/'s core, site/, export/, roster/) are written once,
+# the handlers against shell/controls.h; no toolkit may reach them through their links. Checked
+# when the build is configured, so that a link added by mistake fails at once.
 
 # Every library `target` links, directly or through others, into `out`.
 function(tavolin_linked_libraries target out)
@@ -29,11 +29,11 @@ function(tavolin_linked_libraries target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Fails the configuration when one of the targets (those that exist) links Qt.
+# Fails the configuration when one of the targets links Qt.
 function(tavolin_check_toolkit_free)
   foreach(target ${ARGN})
     if(NOT TARGET ${target})
-      continue()
+      message(FATAL_ERROR "tavolin_check_toolkit_free: there is no target ${target}")
     endif()
     set(linked)
     tavolin_linked_libraries(${target} linked)

@@ -12,14 +12,6 @@ endif()
 # The manifest and other resources of the programs.
 enable_language(RC)
 
-# The folders that build for Windows so far (of the program, of tests/ and of bench/); a folder joins
-# its list once its sources have their Windows form. With the switch off, every folder is tried, to
-# see what a port still lacks.
-option(TAVOLIN_WINDOWS_PORTED_ONLY "Build only the folders that have their Windows form so far" ON)
-set(TAVOLIN_WINDOWS_FOLDERS web roster shell export site sample-site app)
-set(TAVOLIN_WINDOWS_TEST_FOLDERS windows support roster shell export web_access text faults site package)
-set(TAVOLIN_WINDOWS_BENCH_FOLDERS windows win32 export web site roster)
-
 set(TAVOLIN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest's sources (Debian package googletest), built for the target")
 set(TAVOLIN_HTTPLIB_SOURCE_DIR ${CMAKE_BINARY_DIR}/src/cpp-httplib CACHE PATH
@@ -55,8 +47,14 @@ if(TAVOLIN_BUILD_BENCH)
   target_compile_options(benchmark PRIVATE -UUNICODE -U_UNICODE)
 endif()
 
-# The full single header of cpp-httplib (Debian's binary package has only a split Linux build).
-if(EXISTS ${TAVOLIN_HTTPLIB_SOURCE_DIR}/httplib.h)
+# The full single header of cpp-httplib (Debian's binary package has only a split Linux build), for
+# the sample site and the tests' servers; tavolin.exe alone builds without it.
+if(TAVOLIN_BUILD_DEMO OR TAVOLIN_BUILD_TESTS OR TAVOLIN_BUILD_BENCH)
+  if(NOT EXISTS ${TAVOLIN_HTTPLIB_SOURCE_DIR}/httplib.h)
+    message(FATAL_ERROR "cpp-httplib's full header is not in ${TAVOLIN_HTTPLIB_SOURCE_DIR} "
+                        "(scripts/windows.sh fetches it); tavolin.exe alone builds without it "
+                        "(-DTAVOLIN_BUILD_DEMO=OFF -DTAVOLIN_BUILD_TESTS=OFF -DTAVOLIN_BUILD_BENCH=OFF)")
+  endif()
   add_library(Tavolin::httplib INTERFACE IMPORTED)
   set_target_properties(Tavolin::httplib PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES ${TAVOLIN_HTTPLIB_SOURCE_DIR}
@@ -70,15 +68,3 @@ set(TAVOLIN_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.sh.in ${TAVOLIN_WINE_RUN} @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
-
-# tavolin_windows_folders(<out> <candidates...>): the candidates that build for Windows so far.
-function(tavolin_windows_folders out list_name)
-  set(kept)
-  foreach(dir ${ARGN})
-    get_filename_component(name ${dir} NAME)
-    if(NOT TAVOLIN_WINDOWS_PORTED_ONLY OR name IN_LIST ${list_name})
-      list(APPEND kept ${dir})
-    endif()
-  endforeach()
-  set(${out} ${kept} PARENT_SCOPE)
-endfunction()

@@ -147,6 +147,13 @@ bool Roster::markInProgress(int id) {
     return true;
 }
 
+bool Roster::setRequired(int id, bool required) {
+    RosterMember* member = findMember(id);
+    if (member == nullptr) return false;
+    member->required = required;
+    return true;
+}
+
 RemovalResult Roster::remove(int id, TableCells& grid) {
     RemovalResult result;
     const RosterMember* member = find(id);
@@ -255,6 +262,15 @@ Text Roster::slotInspectorText(int row, int column, const TableCells& grid) cons
         shown += find(id)->name;
     }
     return shown;
+}
+
+std::optional<std::vector<int>> Roster::membersNamedIn(int row, int column,
+                                                       const TableCells& grid) const {
+    if (!isBodySlot(row, column)) return std::nullopt;
+    const Text text = grid.cellText(row, column);
+    const CellRecord& cell = record(row, column);
+    if (cell.members.empty() ? !text.empty() : text != cell.expected) return std::nullopt;
+    return cell.members;
 }
 
 int Roster::freeSlotCount(int id) const {

@@ -20,6 +20,7 @@
 //
 // Everything here runs on the user-interface thread.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct RosterMember {
     Text termName;
     MemberState state = MemberState::InProgress;
     std::string failureReason;  // UTF-8; for Failed only
+    // "必到": a time suits the group only when this member is free then.
+    bool required = false;
     // Filled: the cells the name was added to (its free slots), Monday first, block by block.
     std::vector<SlotPosition> cells;
 };
@@ -79,6 +82,8 @@ public:
     bool markCancelled(int id);
     // A failed or cancelled member goes back to InProgress, for a retry.
     bool markInProgress(int id);
+    // Marks the member "必到" or not, in any state; false for an unknown id.
+    bool setRequired(int id, bool required);
 
     // Takes the member's name out of exactly the cells it went into; a cell that no longer holds
     // its expected text keeps its text and is reported.
@@ -111,6 +116,11 @@ public:
     // edited by hand or holds no name but other text; "0 人空闲" for an empty cell. Empty for a
     // cell outside the body.
     Text slotInspectorText(int row, int column, const TableCells& grid) const;
+    // The members whose names a body cell shows, in the order they went in, as the slot
+    // inspector reads them: none for an empty cell; nullopt for a cell whose text is not the
+    // roster's (edited by hand, or text without names) and for a cell outside the body.
+    std::optional<std::vector<int>> membersNamedIn(int row, int column,
+                                                   const TableCells& grid) const;
 
     // Number of free slots of a filled member (0 for any other).
     int freeSlotCount(int id) const;

@@ -11,8 +11,10 @@
 
 #include "export/save_workbook.h"
 #include "roster/batch_engine.h"
+#include "roster/heat_colours.h"
 #include "roster/member_list.h"
 #include "roster/roster_view.h"
+#include "roster/slot_summary.h"
 #include "shell/shell.h"
 #include "site/handlers.h"
 #include "web/unicode.h"
@@ -602,11 +604,18 @@ void saveWorkbookWithRoster() {
         }
         for (int column = 0; column <= rosterSheetBlocks; ++column)
             input.headerRow[column] = getCellText(0, column);
+        const auto slots = summariseSlots(roster);
         for (int day = 0; day < rosterSheetDays; ++day) {
             input.dayColumn[day] = getCellText(day + 1, 0);
-            for (int block = 0; block < rosterSheetBlocks; ++block)
-                input.freeCounts[day][block] =
-                    static_cast<int>(roster.freeMembersAt(day + 1, block + 1).size());
+            for (int block = 0; block < rosterSheetBlocks; ++block) {
+                const SlotSummary& slot = slots[day * rosterSheetBlocks + block];
+                input.freeCounts[day][block] = static_cast<int>(slot.free.size());
+                const int step = slot.heatStep();
+                if (step == 0) continue;
+                const auto colour = [](Rgb rgb) { return xls::Rgb{rgb.red, rgb.green, rgb.blue}; };
+                input.shades[day][block] = {true, colour(heatBackground(step)),
+                                            colour(heatText(step))};
+            }
         }
         return input;
     });

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "roster/batch_engine.h"
+#include "roster/heat_colours.h"
 #include "roster/roster.h"
 #include "sample-site/sample_site.h"
 #include "shell/shell.h"
@@ -858,7 +860,8 @@ TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
     const Grid table = expectedTable(filled);
     for (int day = 0; day < 7; ++day)
         for (int block = 0; block < 5; ++block)
-            expected.text(day + 1, block + 1, u16(textToUtf8(table[day][block])));
+            expected.text(day + 1, block + 1, u16(textToUtf8(table[day][block])))
+                .colours(day + 1, block + 1, "none", "auto");
     // The members in roster order, the failed one with its reason and no count.
     expected.onSheet(1).sheetName(u"成员名单").size(4, 5);
     const std::vector<TableRow> rows = {
@@ -872,13 +875,23 @@ TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
     expected.type(1, 4, "number").number(1, 4, freeSlots(0));
     expected.type(2, 4, "number").number(2, 4, freeSlots(5));
     expected.type(3, 4, "blank");
-    // How many are free in each slot, as numbers.
+    // How many are free in each slot, as numbers, shaded by the share of the two filled members
+    // (the failed one counts in neither).
+    const auto hex = [](Rgb colour) {
+        char digits[7];
+        std::snprintf(digits, sizeof digits, "%02X%02X%02X", colour.red, colour.green, colour.blue);
+        return std::string(digits);
+    };
     expected.onSheet(2).sheetName(u"空闲人数").size(8, 6).text(0, 0, u"项目").text(1, 0, u"一");
     for (int day = 0; day < 7; ++day) {
         for (int block = 0; block < 5; ++block) {
             const int count = (workTerm().classes[0].isFree(day, block) ? 1 : 0) +
                               (workTerm().classes[5].isFree(day, block) ? 1 : 0);
             expected.type(day + 1, block + 1, "number").number(day + 1, block + 1, count);
+            // One of two free is step 3, both step 5.
+            const int step = count == 0 ? 0 : count == 1 ? 3 : 5;
+            expected.colours(day + 1, block + 1, step == 0 ? "none" : hex(heatBackground(step)),
+                             step == 0 ? "auto" : hex(heatText(step)));
         }
     }
     testing::expectXls(file, expected);

@@ -155,6 +155,10 @@ void addItem(ListRole list, const Text& text) {
     listModel(list).add(text);
 }
 
+void setItems(ListRole list, const TextList& texts) {
+    listModel(list).replaceAll(texts);
+}
+
 int chosenIndex(ListRole list) {
     return listModel(list).chosen();
 }

@@ -69,6 +69,9 @@ void setCellTipSource(CellTipSource source);
 void removeAllItems(ListRole list);
 // At the end; the chosen item stays as it is.
 void addItem(ListRole list, const Text& text);
+// Every item replaced by these, in order, at once (a list of thousands shows as fast as one);
+// afterwards no item is chosen.
+void setItems(ListRole list, const TextList& texts);
 // -1 when none is chosen.
 int chosenIndex(ListRole list);
 // Empty outside the list (-1 included).

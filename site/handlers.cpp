@@ -1,5 +1,7 @@
 #include "site/handlers.h"
 
+#include <utility>
+
 #include "shell/shell.h"
 #include "site/markers.h"
 #include "web/http.h"
@@ -109,12 +111,16 @@ void loadTermList() {
         tellPageFailure(SitePage::TermList, fetched);
         return;
     }
-    termCodes.clear();
-    removeAllItems(ListRole::TermList);
+    TextList names;
+    TextList codes;
+    names.reserve(terms.size());
+    codes.reserve(terms.size());
     for (const TermEntry& term : terms) {
-        addItem(ListRole::TermList, term.displayName);
-        termCodes.push_back(term.code);
+        names.push_back(term.displayName);
+        codes.push_back(term.code);
     }
+    termCodes = std::move(codes);
+    setItems(ListRole::TermList, names);
 }
 
 void loadClassLists() {
@@ -130,11 +136,12 @@ void loadClassLists() {
     // The page is cut at the code as the site wrote it, whatever the address had to escape.
     const Text classChunk = cutClassChunk(fetched.text, termCode);
     setClipboardText(classChunk);
-    for (const Text& className : cutClassNames(classChunk)) {
-        addItem(ListRole::ClassList, className);
-        addItem(ListRole::DialogClassList, className);
+    if (!classChunk.empty()) {
+        const TextList classNames = cutClassNames(classChunk);
+        setItems(ListRole::ClassList, classNames);
+        setItems(ListRole::DialogClassList, classNames);
+        return;
     }
-    if (!classChunk.empty()) return;
     if (hasEmptyClassList(fetched.text, termCode)) {
         tellUser("该学期没有班级", MessageIcon::Information);
     } else {

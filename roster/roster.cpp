@@ -109,7 +109,7 @@ bool Roster::applyTimetable(int id, const ClassTimetable& timetable, TableCells&
                 cell.base = current;
                 cell.expected = current;
             }
-            grid.setCellText(row, column, appendMemberName(current, member->name));
+            grid.appendName(row, column, member->name);
             // A cell edited by hand keeps differing from its expected text from now on too.
             cell.expected = appendMemberName(cell.expected, member->name);
             cell.members.push_back(id);

@@ -15,8 +15,11 @@
 // lesson in a class view, or whatever the user had typed there. The fill-in only ever appends,
 // exactly as the single-member fill-in does, so a cell that nobody touched by hand holds exactly
 // its expected text; a cell that does not has been edited by hand, and the roster leaves it as it
-// is. A class view replaces every cell, so from then on each cell's base is what the view wrote
-// and no member is in it any more; a rebuild writes the pure roster text (no base at all).
+// is. A name that reaches a cell while the user edits it goes in behind what the edit leaves
+// (TableCells::appendName): an edit kept makes the cell one edited by hand, an edit dropped leaves
+// it as the fill-in wrote it. A class view replaces every cell, so from then on each cell's base
+// is what the view wrote and no member is in it any more; a rebuild writes the pure roster text
+// (no base at all).
 //
 // Everything here runs on the user-interface thread.
 

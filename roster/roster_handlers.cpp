@@ -36,6 +36,10 @@ public:
     void setCellText(int row, int column, const Text& text) override {
         tavolin::setCellText(row, column, text);
     }
+    void appendName(int row, int column, const Text& name) override {
+        changeCellText(row, column,
+                       [name](const Text& text) { return appendMemberName(text, name); });
+    }
 };
 
 // A class list's choice: its index and the item's text then.
@@ -285,6 +289,7 @@ bool mayRewriteTable(const Session& s, const char* whatUtf8) {
 }
 
 void removeSelected(Session& s) {
+    finishCellEditing();
     std::vector<SlotPosition> left;
     for (const int id : selectedIds(s)) {
         for (const SlotPosition slot : s.roster.remove(id, s.grid).cellsLeftAsTheyWere) {
@@ -310,11 +315,13 @@ void retrySelected(Session& s) {
 }
 
 void refillAll(Session& s) {
+    finishCellEditing();
     if (!mayRewriteTable(s, "全部重新填入")) return;
     runBatch(s, s.roster.clearForRefill(s.grid));
 }
 
 void rebuildTable(Session& s) {
+    finishCellEditing();
     if (!mayRewriteTable(s, "重建表格")) return;
     s.roster.rebuild(s.grid);
 }
@@ -658,6 +665,8 @@ void showClassTimetableAfterAsking() {
     // Without a term or a page there is nothing to show, nor to ask about.
     const std::optional<ClassTimetable> timetable = fetchChosenClassTimetable();
     if (!timetable) return;
+    // An edit begun while the page came is text the view would overwrite.
+    finishCellEditing();
     if (s.roster.holdsTextBeyondClassView(s.grid) &&
         !askYesNo("显示班级课表会覆盖已填入的空闲表，是否继续？", messageCaption)) {
         // The list shows again the class it showed before the choice.

@@ -43,6 +43,7 @@ void resetControls() {
         model.setChoiceListener([list] { raiseControlEvent(choiceEvent(list)); });
     }
     gridModel.setChangeListener(nullptr);
+    gridModel.setEditEnder(nullptr);
     gridModel.reset();
     nameBox = StoredText::of(Text());
     rosterModel = RosterWindowModel();
@@ -145,6 +146,14 @@ void setCellText(int row, int column, const Text& text) {
 
 Text getCellText(int row, int column) {
     return gridModel.cellText(row, column);
+}
+
+void changeCellText(int row, int column, std::function<Text(const Text& text)> change) {
+    gridModel.changeCellText(row, column, std::move(change));
+}
+
+void finishCellEditing() {
+    gridModel.finishEditingAsTyped();
 }
 
 void removeAllItems(ListRole list) {

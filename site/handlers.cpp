@@ -173,6 +173,7 @@ std::optional<ClassTimetable> fetchChosenClassTimetable() {
 }
 
 void showTimetableInGrid(const ClassTimetable& timetable) {
+    finishCellEditing();
     for (int day = 0; day < dayCount; ++day) {
         for (int block = 0; block < periodBlockCount; ++block) {
             const Text& cell = timetable.cells[day][block];
@@ -218,12 +219,13 @@ void fillInMember() {
         return;
     }
     // Each cell is read and written in one step, so names that a handler run during the
-    // request wrote are kept.
+    // request wrote are kept, and so is an edit of the cell under way.
     for (int day = 0; day < dayCount; ++day) {
         for (int block = 0; block < periodBlockCount; ++block) {
             if (!isFreeSlot(timetable.cells[day][block])) continue;
-            setCellText(day + 1, block + 1,
-                        appendMemberName(getCellText(day + 1, block + 1), member->name));
+            changeCellText(day + 1, block + 1, [name = member->name](const Text& text) {
+                return appendMemberName(text, name);
+            });
         }
     }
 }

@@ -20,6 +20,7 @@ constexpr std::uint16_t codePage = 0x0042;
 constexpr std::uint16_t colInfo = 0x007D;
 constexpr std::uint16_t wsBool = 0x0081;
 constexpr std::uint16_t boundSheet = 0x0085;
+constexpr std::uint16_t palette = 0x0092;
 constexpr std::uint16_t xf = 0x00E0;
 constexpr std::uint16_t sst = 0x00FC;
 constexpr std::uint16_t labelSst = 0x00FD;
@@ -36,6 +37,11 @@ constexpr std::uint16_t bof = 0x0809;
 constexpr std::uint16_t defaultCellXf = 15;
 constexpr std::uint16_t firstFormattedXf = 16;
 constexpr std::uint16_t automaticColour = 0x40;
+// The system's window background: the second colour of a solid fill, which shows only the first.
+constexpr std::uint16_t windowBackgroundColour = 0x41;
+constexpr std::uint32_t solidFill = 1;
+// The five fonts every workbook has; fonts of other colours follow them.
+constexpr std::uint16_t standardFontRecords = 5;
 constexpr std::uint16_t rowsPerBlock = 32;
 
 void put8(ByteBuffer& out, std::uint8_t value) {
@@ -178,7 +184,85 @@ std::uint32_t borderColourBits(const CellFormat& format) {
     return bits;
 }
 
+// The workbook's palette: the default one, with the colours it lacks put into entries whose own
+// colour the user will not miss.
+class Palette {
+public:
+    Palette() : colours_(defaultPalette) {}
+
+    // The index of the colour: an entry that holds it already, else a changed entry; once every
+    // entry is taken, the nearest colour.
+    std::uint8_t indexOf(Rgb colour) {
+        for (std::size_t i = 0; i < paletteSize; ++i) {
+            if (colours_[i] == colour) return take(i);
+        }
+        for (const std::size_t entry : replaceable()) {
+            if (taken_[entry]) continue;
+            colours_[entry] = colour;
+            changed_ = true;
+            return take(entry);
+        }
+        std::size_t nearest = 0;
+        for (std::size_t i = 1; i < paletteSize; ++i) {
+            if (distance(colours_[i], colour) < distance(colours_[nearest], colour)) nearest = i;
+        }
+        return take(nearest);
+    }
+
+    bool changed() const { return changed_; }
+    const std::array<Rgb, paletteSize>& colours() const { return colours_; }
+
+private:
+    // Entries 32 to 39 repeat colours found earlier in the palette, so changing them loses
+    // nothing; then the chart colours, the rest of the picker's colours and, never, black and
+    // white.
+    static std::vector<std::size_t> replaceable() {
+        std::vector<std::size_t> entries;
+        const auto add = [&](std::size_t first, std::size_t last) {
+            for (std::size_t index = first; index <= last; ++index) {
+                entries.push_back(index - firstPaletteIndex);
+            }
+        };
+        add(32, 39);
+        add(24, 31);
+        add(40, 63);
+        add(10, 23);
+        return entries;
+    }
+
+    static int distance(Rgb a, Rgb b) {
+        const auto square = [](int d) { return d * d; };
+        return square(a.red - b.red) + square(a.green - b.green) + square(a.blue - b.blue);
+    }
+
+    std::uint8_t take(std::size_t entry) {
+        taken_[entry] = true;
+        return static_cast<std::uint8_t>(entry + firstPaletteIndex);
+    }
+
+    std::array<Rgb, paletteSize> colours_;
+    std::array<bool, paletteSize> taken_{};
+    bool changed_ = false;
+};
+
 }  // namespace
+
+const std::array<Rgb, paletteSize> defaultPalette = {{
+    {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00},
+    {0x00, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF},
+    {0x80, 0x00, 0x00}, {0x00, 0x80, 0x00}, {0x00, 0x00, 0x80}, {0x80, 0x80, 0x00},
+    {0x80, 0x00, 0x80}, {0x00, 0x80, 0x80}, {0xC0, 0xC0, 0xC0}, {0x80, 0x80, 0x80},
+    {0x99, 0x99, 0xFF}, {0x99, 0x33, 0x66}, {0xFF, 0xFF, 0xCC}, {0xCC, 0xFF, 0xFF},
+    {0x66, 0x00, 0x66}, {0xFF, 0x80, 0x80}, {0x00, 0x66, 0xCC}, {0xCC, 0xCC, 0xFF},
+    {0x00, 0x00, 0x80}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0x00, 0xFF, 0xFF},
+    {0x80, 0x00, 0x80}, {0x80, 0x00, 0x00}, {0x00, 0x80, 0x80}, {0x00, 0x00, 0xFF},
+    {0x00, 0xCC, 0xFF}, {0xCC, 0xFF, 0xFF}, {0xCC, 0xFF, 0xCC}, {0xFF, 0xFF, 0x99},
+    {0x99, 0xCC, 0xFF}, {0xFF, 0x99, 0xCC}, {0xCC, 0x99, 0xFF}, {0xFF, 0xCC, 0x99},
+    {0x33, 0x66, 0xFF}, {0x33, 0xCC, 0xCC}, {0x99, 0xCC, 0x00}, {0xFF, 0xCC, 0x00},
+    {0xFF, 0x99, 0x00}, {0xFF, 0x66, 0x00}, {0x66, 0x66, 0x99}, {0x96, 0x96, 0x96},
+    {0x00, 0x33, 0x66}, {0x33, 0x99, 0x66}, {0x00, 0x33, 0x00}, {0x33, 0x33, 0x00},
+    {0x99, 0x33, 0x00}, {0x99, 0x33, 0x66}, {0x33, 0x33, 0x99}, {0x33, 0x33, 0x33},
+}};
 
 namespace record {
 
@@ -219,16 +303,17 @@ void dateMode(ByteBuffer& out) {
     endRecord(out, start);
 }
 
-void font(ByteBuffer& out, std::u16string_view name, std::uint16_t heightTwips) {
+void font(ByteBuffer& out, std::u16string_view name, std::uint16_t heightTwips,
+          std::uint16_t colourIndex) {
     const std::size_t start = beginRecord(out, id::font);
     put16(out, heightTwips);
-    put16(out, 0);       // not italic, not struck out
-    put16(out, 0x7FFF);  // automatic colour
-    put16(out, 400);     // normal weight
-    put16(out, 0);       // no escapement
-    put8(out, 0);        // no underline
-    put8(out, 0);        // family
-    put8(out, 0);        // character set
+    put16(out, 0);            // not italic, not struck out
+    put16(out, colourIndex);  // a palette index, or automatic
+    put16(out, 400);          // normal weight
+    put16(out, 0);            // no escapement
+    put8(out, 0);             // no underline
+    put8(out, 0);             // family
+    put8(out, 0);             // character set
     put8(out, 0);
     putShortString(out, name);
     endRecord(out, start);
@@ -249,9 +334,10 @@ void styleXf(ByteBuffer& out, std::uint16_t fontIndex) {
     endRecord(out, start);
 }
 
-void cellXf(ByteBuffer& out, const CellFormat& format, bool isDefault) {
+void cellXf(ByteBuffer& out, const CellFormat& format, bool isDefault, std::uint16_t fontIndex,
+            std::uint8_t fillColourIndex) {
     const std::size_t start = beginRecord(out, id::xf);
-    put16(out, 0);       // font 0
+    put16(out, fontIndex);
     put16(out, 0);       // General number format: texts stay texts
     put16(out, 0x0001);  // locked, parent style XF 0
     put8(out, static_cast<std::uint8_t>(static_cast<std::uint8_t>(format.horizontal) |
@@ -261,8 +347,10 @@ void cellXf(ByteBuffer& out, const CellFormat& format, bool isDefault) {
     // Every attribute of a formatted XF is its own, not inherited from the style.
     put8(out, isDefault ? 0x00 : 0xF8);
     put32(out, borderBits(format));
-    put32(out, borderColourBits(format));
-    put16(out, 0x20C0);
+    const bool filled = format.fill.has_value();
+    put32(out, borderColourBits(format) | (filled ? solidFill << 26 : 0));
+    put16(out, static_cast<std::uint16_t>((filled ? fillColourIndex : automaticColour) |
+                                          windowBackgroundColour << 7));
     endRecord(out, start);
 }
 
@@ -271,6 +359,18 @@ void normalStyle(ByteBuffer& out) {
     put16(out, 0x8000);  // built-in style of style XF 0
     put8(out, 0);        // "Normal"
     put8(out, 0xFF);
+    endRecord(out, start);
+}
+
+void palette(ByteBuffer& out, std::span<const Rgb, paletteSize> colours) {
+    const std::size_t start = beginRecord(out, id::palette);
+    put16(out, static_cast<std::uint16_t>(colours.size()));
+    for (const Rgb& colour : colours) {
+        put8(out, colour.red);
+        put8(out, colour.green);
+        put8(out, colour.blue);
+        put8(out, 0);
+    }
     endRecord(out, start);
 }
 
@@ -519,15 +619,38 @@ std::vector<std::size_t> writeGlobals(ByteBuffer& out, const std::vector<CellFor
     record::codePage(out);
     record::window1(out);
     record::dateMode(out);
+    // The formats' colours: a font of each text colour, and palette entries for them and the
+    // fills, in the order the formats first use them.
+    Palette palette;
+    std::vector<std::uint16_t> fontColours;
+    std::vector<std::uint16_t> fontIndexes;
+    std::vector<std::uint8_t> fills;
+    for (const CellFormat& format : formats) {
+        std::uint16_t fontIndex = 0;
+        if (format.fontColour) {
+            const std::uint16_t colour = palette.indexOf(*format.fontColour);
+            auto at = std::find(fontColours.begin(), fontColours.end(), colour);
+            if (at == fontColours.end()) at = fontColours.insert(at, colour);
+            // Font indexes from 5 on count the records from 1 (there is no index 4).
+            fontIndex =
+                static_cast<std::uint16_t>(standardFontRecords + 1 + (at - fontColours.begin()));
+        }
+        fontIndexes.push_back(fontIndex);
+        fills.push_back(format.fill ? palette.indexOf(*format.fill) : 0);
+    }
     // Column widths are measured in digits of the first font; Arial 10 has 7-pixel digits.
     // The fifth font is never referenced: font index 4 does not exist in BIFF8.
-    for (int i = 0; i < 5; ++i) record::font(out, u"Arial", 200);
+    for (int i = 0; i < standardFontRecords; ++i) record::font(out, u"Arial", 200);
+    for (const std::uint16_t colour : fontColours) record::font(out, u"Arial", 200, colour);
     for (std::uint16_t i = 0; i < 15; ++i) {
         record::styleXf(out, i == 0 ? 0 : (i <= 2 ? 1 : (i <= 4 ? 2 : 0)));
     }
     record::cellXf(out, CellFormat{}, true);
-    for (const CellFormat& format : formats) record::cellXf(out, format, false);
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        record::cellXf(out, formats[i], false, fontIndexes[i], fills[i]);
+    }
     record::normalStyle(out);
+    if (palette.changed()) record::palette(out, palette.colours());
     std::vector<std::size_t> sheetOffsetsAt;
     for (const PreparedSheet& sheet : sheets) {
         sheetOffsetsAt.push_back(record::boundSheet(out, storableSheetName(sheet.data->name)));

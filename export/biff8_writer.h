@@ -2,6 +2,7 @@
 // An Excel 97-2003 (BIFF8) workbook of one or more worksheets of text and number cells, written
 // record by record. No Qt, no spreadsheet library. All integers are little-endian.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,6 +27,21 @@ inline constexpr std::size_t maxSheetNameLength = 31;
 enum class BorderLine : std::uint8_t { None = 0, Thin = 1, Medium = 2, Thick = 5, Hair = 7 };
 enum class HorizontalAlignment : std::uint8_t { General = 0, Left = 1, Centre = 2, Right = 3 };
 
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A workbook names its colours by index into a palette of 56 (indexes 8 to 63), this one unless
+// it has a PALETTE record of its own.
+inline constexpr std::size_t paletteSize = 56;
+inline constexpr std::uint8_t firstPaletteIndex = 8;
+extern const std::array<Rgb, paletteSize> defaultPalette;
+// A font's colour index that means the system's window text colour.
+inline constexpr std::uint16_t automaticFontColour = 0x7FFF;
+
 struct CellFormat {
     HorizontalAlignment horizontal = HorizontalAlignment::General;
     bool wrap = false;
@@ -33,6 +49,10 @@ struct CellFormat {
     BorderLine right = BorderLine::None;
     BorderLine top = BorderLine::None;
     BorderLine bottom = BorderLine::None;
+    // A solid background; none leaves the cell unfilled.
+    std::optional<Rgb> fill = std::nullopt;
+    // None is the automatic text colour.
+    std::optional<Rgb> fontColour = std::nullopt;
     bool operator==(const CellFormat&) const = default;
 };
 
@@ -116,10 +136,16 @@ void bof(ByteBuffer& out, std::uint16_t substreamType);  // 0x0005 globals, 0x00
 void codePage(ByteBuffer& out);
 void window1(ByteBuffer& out);
 void dateMode(ByteBuffer& out);
-void font(ByteBuffer& out, std::u16string_view name, std::uint16_t heightTwips);
+void font(ByteBuffer& out, std::u16string_view name, std::uint16_t heightTwips,
+          std::uint16_t colourIndex = automaticFontColour);
 void styleXf(ByteBuffer& out, std::uint16_t fontIndex);
-void cellXf(ByteBuffer& out, const CellFormat& format, bool isDefault);
+// The format's colours are given as the font's index and the fill's palette index (used only
+// when the format has a fill).
+void cellXf(ByteBuffer& out, const CellFormat& format, bool isDefault, std::uint16_t fontIndex = 0,
+            std::uint8_t fillColourIndex = 0);
 void normalStyle(ByteBuffer& out);
+// The colours of palette indexes 8 to 63.
+void palette(ByteBuffer& out, std::span<const Rgb, paletteSize> colours);
 // Answers the position of the four offset bytes, to be patched once the sheet's BOF is placed.
 std::size_t boundSheet(ByteBuffer& out, std::u16string_view name);
 // Answers, for every `bucketSize`-th string, its stream position and its offset in its record.

@@ -74,6 +74,14 @@ bool alignmentOfValue(int value, xls::HorizontalAlignment& alignment) {
     }
 }
 
+// False for a value that is no colour.
+bool colourOfValue(long value, xls::Rgb& colour) {
+    if (value < 0 || value > 0xFFFFFF) return false;
+    colour = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8 & 0xFF),
+              static_cast<std::uint8_t>(value >> 16 & 0xFF)};
+    return true;
+}
+
 }  // namespace
 
 bool parseAddress(std::string_view address, CellArea& area) {
@@ -144,6 +152,20 @@ void Borders::setWeight(int weight) {
     range_.sheet_->forEachCell(range_.area_, [&](Worksheet::Cell& cell) {
         cell.format.left = cell.format.right = cell.format.top = cell.format.bottom = line;
     });
+}
+
+void Interior::setColor(long color) {
+    xls::Rgb colour;
+    if (range_.sheet_ == nullptr || !colourOfValue(color, colour)) return;
+    range_.sheet_->forEachCell(range_.area_,
+                               [&](Worksheet::Cell& cell) { cell.format.fill = colour; });
+}
+
+void Font::setColor(long color) {
+    xls::Rgb colour;
+    if (range_.sheet_ == nullptr || !colourOfValue(color, colour)) return;
+    range_.sheet_->forEachCell(range_.area_,
+                               [&](Worksheet::Cell& cell) { cell.format.fontColour = colour; });
 }
 
 Text Worksheet::Name() const {

@@ -35,8 +35,16 @@ inline constexpr int xlThin = 2;
 inline constexpr int xlMedium = -4138;
 inline constexpr int xlThick = 4;
 
+// A colour as the application gives it: red + green × 256 + blue × 65536, as its RGB function
+// makes it.
+inline constexpr long rgbColor(int red, int green, int blue) {
+    return static_cast<long>(red) | static_cast<long>(green) << 8 | static_cast<long>(blue) << 16;
+}
+
 class Worksheet;
 class Borders;
+class Interior;
+class Font;
 class Sheets;
 class Workbook;
 
@@ -74,9 +82,15 @@ public:
 
     // The four edges of every cell of the range.
     excel::Borders borders() const;
+    // The background of every cell of the range.
+    excel::Interior interior() const;
+    // The text of every cell of the range.
+    excel::Font font() const;
 
 private:
     friend class excel::Borders;
+    friend class excel::Interior;
+    friend class excel::Font;
     Worksheet* sheet_ = nullptr;
     CellArea area_;
 };
@@ -92,6 +106,34 @@ private:
 
 inline Borders Range::borders() const {
     return Borders(*this);
+}
+
+// A colour outside 0 to 0xFFFFFF (see rgbColor) is refused and changes nothing.
+class Interior {
+public:
+    explicit Interior(Range range) : range_(range) {}
+    // A solid fill of the colour.
+    void setColor(long color);
+
+private:
+    Range range_;
+};
+
+class Font {
+public:
+    explicit Font(Range range) : range_(range) {}
+    void setColor(long color);
+
+private:
+    Range range_;
+};
+
+inline Interior Range::interior() const {
+    return Interior(*this);
+}
+
+inline Font Range::font() const {
+    return Font(*this);
 }
 
 class Worksheet {
@@ -114,6 +156,8 @@ public:
 private:
     friend class excel::Range;
     friend class excel::Borders;
+    friend class excel::Interior;
+    friend class excel::Font;
     friend class excel::Sheets;
     friend class excel::Workbook;
     struct Cell {

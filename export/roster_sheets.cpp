@@ -60,8 +60,15 @@ void fillFreeCounts(excel::Worksheet& sheet, const RosterSheetsInput& input) {
         const auto row = static_cast<std::uint32_t>(day + 1);
         sheet.Range(address(row, 0)).PasteSpecial({input.dayColumn[day]});
         for (int block = 0; block < periodBlockCount; ++block) {
-            sheet.Range(address(row, static_cast<std::uint16_t>(block + 1)))
-                .setValue(input.freeCounts[day][block]);
+            excel::Range slot = sheet.Range(address(row, static_cast<std::uint16_t>(block + 1)));
+            slot.setValue(input.freeCounts[day][block]);
+            const SlotShade& shade = input.shades[day][block];
+            if (!shade.shaded) continue;
+            const auto color = [](xls::Rgb rgb) {
+                return excel::rgbColor(rgb.red, rgb.green, rgb.blue);
+            };
+            slot.interior().setColor(color(shade.background));
+            slot.font().setColor(color(shade.text));
         }
     }
     formatWorksheet(sheet);

@@ -7,7 +7,8 @@
 // "成员名单": a header row 姓名 | 班级 | 学期 | 状态 | 空闲时段数, then one row per member in
 // roster order; every cell centred and framed by thin lines.
 // "空闲人数": the table's layout (A1:F8, the same widths, heights, centring, wrap and lines), the
-// table's own header row and weekday column, and a number in every slot, 0 where nobody is free.
+// table's own header row and weekday column, and a number in every slot, 0 where nobody is free;
+// a slot's cell is shaded as the table's heat map shades it.
 
 #include <array>
 #include <optional>
@@ -29,6 +30,13 @@ struct RosterSheetMember {
     std::optional<int> freeSlotCount;
 };
 
+// A slot's colours on "空闲人数"; an unshaded slot stays like the table's plain cells.
+struct SlotShade {
+    bool shaded = false;
+    xls::Rgb background;
+    xls::Rgb text;
+};
+
 struct RosterSheetsInput {
     std::vector<RosterSheetMember> members;  // in roster order
     // The table's header row ("项目", "第1、2节", ...) and its weekday column below it ("一" ...
@@ -37,6 +45,8 @@ struct RosterSheetsInput {
     std::array<Text, dayCount> dayColumn;
     // The number of members free at [day][block], Monday and the first block first.
     std::array<std::array<int, periodBlockCount>, dayCount> freeCounts{};
+    // The same slots' colours.
+    std::array<std::array<SlotShade, periodBlockCount>, dayCount> shades{};
 };
 
 // "成员名单" and "空闲人数" (program text).

@@ -107,7 +107,7 @@ bool Roster::applyTimetable(int id, const ClassTimetable& timetable, TableCells&
                 cell.base = current;
                 cell.expected = current;
             }
-            grid.setCellText(row, column, appendMemberName(current, member->name));
+            grid.appendName(row, column, member->name);
             // A cell edited by hand keeps differing from its expected text from now on too.
             cell.expected = appendMemberName(cell.expected, member->name);
             cell.members.push_back(id);
@@ -142,6 +142,13 @@ bool Roster::markInProgress(int id) {
     }
     member->state = MemberState::InProgress;
     member->failureReason.clear();
+    return true;
+}
+
+bool Roster::setRequired(int id, bool required) {
+    RosterMember* member = findMember(id);
+    if (member == nullptr) return false;
+    member->required = required;
     return true;
 }
 
@@ -253,6 +260,15 @@ Text Roster::slotInspectorText(int row, int column, const TableCells& grid) cons
         shown += find(id)->name;
     }
     return shown;
+}
+
+std::optional<std::vector<int>> Roster::membersNamedIn(int row, int column,
+                                                       const TableCells& grid) const {
+    if (!isBodySlot(row, column)) return std::nullopt;
+    const Text text = grid.cellText(row, column);
+    const CellRecord& cell = record(row, column);
+    if (cell.members.empty() ? !text.empty() : text != cell.expected) return std::nullopt;
+    return cell.members;
 }
 
 int Roster::freeSlotCount(int id) const {

@@ -15,11 +15,15 @@
 // lesson in a class view, or whatever the user had typed there. The fill-in only ever appends,
 // exactly as the single-member fill-in does, so a cell that nobody touched by hand holds exactly
 // its expected text; a cell that does not has been edited by hand, and the roster leaves it as it
-// is. A class view replaces every cell, so from then on each cell's base is what the view wrote
-// and no member is in it any more; a rebuild writes the pure roster text (no base at all).
+// is. A name that reaches a cell while the user edits it goes in behind what the edit leaves
+// (TableCells::appendName): an edit kept makes the cell one edited by hand, an edit dropped leaves
+// it as the fill-in wrote it. A class view replaces every cell, so from then on each cell's base
+// is what the view wrote and no member is in it any more; a rebuild writes the pure roster text
+// (no base at all).
 //
 // Everything here runs on the user-interface thread.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,8 @@ struct RosterMember {
     Text termName;
     MemberState state = MemberState::InProgress;
     std::string failureReason;  // UTF-8; for Failed only
+    // "必到": a time suits the group only when this member is free then.
+    bool required = false;
     // Filled: the cells the name was added to (its free slots), Monday first, block by block.
     std::vector<SlotPosition> cells;
 };
@@ -79,6 +85,8 @@ public:
     bool markCancelled(int id);
     // A failed or cancelled member goes back to InProgress, for a retry.
     bool markInProgress(int id);
+    // Marks the member "必到" or not, in any state; false for an unknown id.
+    bool setRequired(int id, bool required);
 
     // Takes the member's name out of exactly the cells it went into; a cell that no longer holds
     // its expected text keeps its text and is reported.
@@ -111,6 +119,11 @@ public:
     // edited by hand or holds no name but other text; "0 人空闲" for an empty cell. Empty for a
     // cell outside the body.
     Text slotInspectorText(int row, int column, const TableCells& grid) const;
+    // The members whose names a body cell shows, in the order they went in, as the slot
+    // inspector reads them: none for an empty cell; nullopt for a cell whose text is not the
+    // roster's (edited by hand, or text without names) and for a cell outside the body.
+    std::optional<std::vector<int>> membersNamedIn(int row, int column,
+                                                   const TableCells& grid) const;
 
     // Number of free slots of a filled member (0 for any other).
     int freeSlotCount(int id) const;

@@ -11,8 +11,10 @@
 
 #include "export/save_workbook.h"
 #include "roster/batch_engine.h"
+#include "roster/heat_colours.h"
 #include "roster/member_list.h"
 #include "roster/roster_view.h"
+#include "roster/slot_summary.h"
 #include "shell/controls.h"
 #include "site/handlers.h"
 #include "web/unicode.h"
@@ -34,6 +36,10 @@ public:
     Text cellText(int row, int column) const override { return getCellText(row, column); }
     void setCellText(int row, int column, const Text& text) override {
         tavolin::setCellText(row, column, text);
+    }
+    void appendName(int row, int column, const Text& name) override {
+        changeCellText(row, column,
+                       [name](const Text& text) { return appendMemberName(text, name); });
     }
 };
 
@@ -284,6 +290,7 @@ bool mayRewriteTable(const Session& s, const char* whatUtf8) {
 }
 
 void removeSelected(Session& s) {
+    finishCellEditing();
     std::vector<SlotPosition> left;
     for (const int id : selectedIds(s)) {
         for (const SlotPosition slot : s.roster.remove(id, s.grid).cellsLeftAsTheyWere) {
@@ -309,11 +316,13 @@ void retrySelected(Session& s) {
 }
 
 void refillAll(Session& s) {
+    finishCellEditing();
     if (!mayRewriteTable(s, "全部重新填入")) return;
     runBatch(s, s.roster.clearForRefill(s.grid));
 }
 
 void rebuildTable(Session& s) {
+    finishCellEditing();
     if (!mayRewriteTable(s, "重建表格")) return;
     s.roster.rebuild(s.grid);
 }
@@ -603,11 +612,18 @@ void saveWorkbookWithRoster() {
         }
         for (int column = 0; column < tableColumnCount; ++column)
             input.headerRow[column] = getCellText(0, column);
+        const auto slots = summariseSlots(roster);
         for (int day = 0; day < dayCount; ++day) {
             input.dayColumn[day] = getCellText(day + 1, 0);
-            for (int block = 0; block < periodBlockCount; ++block)
-                input.freeCounts[day][block] =
-                    static_cast<int>(roster.freeMembersAt(day + 1, block + 1).size());
+            for (int block = 0; block < periodBlockCount; ++block) {
+                const SlotSummary& slot = slots[day * periodBlockCount + block];
+                input.freeCounts[day][block] = static_cast<int>(slot.free.size());
+                const int step = slot.heatStep();
+                if (step == 0) continue;
+                const auto colour = [](Rgb rgb) { return xls::Rgb{rgb.red, rgb.green, rgb.blue}; };
+                input.shades[day][block] = {true, colour(heatBackground(step)),
+                                            colour(heatText(step))};
+            }
         }
         return input;
     });
@@ -650,6 +666,8 @@ void showClassTimetableAfterAsking() {
     // Without a term or a page there is nothing to show, nor to ask about.
     const std::optional<ClassTimetable> timetable = fetchChosenClassTimetable();
     if (!timetable) return;
+    // An edit begun while the page came is text the view would overwrite.
+    finishCellEditing();
     if (s.roster.holdsTextBeyondClassView(s.grid) &&
         !askYesNo("显示班级课表会覆盖已填入的空闲表，是否继续？", messageCaption)) {
         // The list shows again the class it showed before the choice.

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "site/pages.h"
 #include "web/text.h"
 #include "web/week.h"
 
@@ -21,6 +22,11 @@ public:
     virtual ~TableCells() = default;
     virtual Text cellText(int row, int column) const = 0;
     virtual void setCellText(int row, int column, const Text& text) = 0;
+    // The member's name appended to the cell as the fill-in joins it (appendMemberName). The
+    // schedule grid appends it also to what an edit of the cell under way leaves.
+    virtual void appendName(int row, int column, const Text& name) {
+        setCellText(row, column, appendMemberName(cellText(row, column), name));
+    }
 };
 
 // The 35 body cells held in memory.

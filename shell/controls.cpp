@@ -60,6 +60,7 @@ void resetControls() {
         model.setChoiceListener([list] { raiseControlEvent(choiceEvent(list)); });
     }
     gridModel.setChangeListener(nullptr);
+    gridModel.setEditEnder(nullptr);
     gridModel.reset();
     nameBox = StoredText::of(Text());
     rosterModel = RosterWindowModel();
@@ -162,12 +163,24 @@ Text getCellText(int row, int column) {
     return gridModel.cellText(row, column);
 }
 
+void changeCellText(int row, int column, std::function<Text(const Text& text)> change) {
+    gridModel.changeCellText(row, column, std::move(change));
+}
+
+void finishCellEditing() {
+    gridModel.finishEditingAsTyped();
+}
+
 void removeAllItems(ListRole list) {
     listModel(list).removeAll();
 }
 
 void addItem(ListRole list, const Text& text) {
     listModel(list).add(text);
+}
+
+void setItems(ListRole list, const TextList& texts) {
+    listModel(list).replaceAll(texts);
 }
 
 int chosenIndex(ListRole list) {

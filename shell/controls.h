@@ -36,6 +36,14 @@ extern TextList termCodes;
 void setCellText(int row, int column, const Text& text);
 // The stored text; empty outside the grid.
 Text getCellText(int row, int column);
+// The cell's new text worked out from its text now (a name appended to it). A cell being edited
+// takes the change once more when the edit ends, onto the text the edit leaves, as if the change
+// had come just after the edit: neither what the user typed nor the change is lost.
+void changeCellText(int row, int column, std::function<Text(const Text& text)> change);
+// Ends an edit of a cell under way as a click elsewhere does, keeping what was typed. A handler
+// that reads and replaces cells wholesale runs it first, so that it finds the typed text in the
+// cell (an edit left open would otherwise write it over the handler's cells later, or lose it).
+void finishCellEditing();
 
 // The slot inspector: the tooltip of a body cell, as program text with one line per '\n'. The
 // program gives the source; without one (or for an empty text) a cell shows no tooltip.
@@ -48,6 +56,9 @@ void setCellTipSource(CellTipSource source);
 void removeAllItems(ListRole list);
 // At the end; the chosen item stays as it is.
 void addItem(ListRole list, const Text& text);
+// Every item replaced by these, in order, at once (a list of thousands shows as fast as one);
+// afterwards no item is chosen.
+void setItems(ListRole list, const TextList& texts);
 // -1 when none is chosen.
 int chosenIndex(ListRole list);
 // Empty outside the list (-1 included).

@@ -43,6 +43,7 @@ void GridModel::reset(int rowHeight, int columnWidth) {
     dragging_ = {};
     editing_.reset();
     editingStartText_.clear();
+    editedCellChanges_.clear();
     layOut();
 }
 
@@ -54,6 +55,13 @@ void GridModel::setCellText(int row, int column, const Text& text) {
     if (!insideGrid(row, column)) return;
     cells_[row * columnCount + column] = StoredText::of(text);
     changed();
+}
+
+void GridModel::changeCellText(int row, int column, CellTextChange change) {
+    if (!insideGrid(row, column)) return;
+    const Text text = change(cellText(row, column));
+    if (editing_ == GridCell{row, column}) editedCellChanges_.push_back(std::move(change));
+    setCellText(row, column, text);
 }
 
 Text GridModel::cellText(int row, int column) const {
@@ -297,6 +305,7 @@ std::optional<GridModel::EditStart> GridModel::startEditing(std::optional<std::u
     scrollToCell(current_);
     editing_ = current_;
     editingStartText_ = shownText(current_.row, current_.column);
+    editedCellChanges_.clear();
     EditStart start;
     start.selectAll = !typed.has_value();
     start.text = typed ? std::move(*typed) : editingStartText_;
@@ -309,11 +318,30 @@ bool GridModel::finishEditing(bool keep, std::u16string_view edited) {
     const GridCell cell = *editing_;
     // Cleared first: whatever the front-end does on the change may finish editing again.
     editing_.reset();
+    const std::vector<CellTextChange> changes = std::move(editedCellChanges_);
+    editedCellChanges_.clear();
+    // Dropped or unchanged, the edit leaves the cell as the changes made it.
     if (keep && edited != editingStartText_) {
-        setCellText(cell.row, cell.column, utf16ToText(edited));
+        Text text = utf16ToText(edited);
+        for (const CellTextChange& change : changes) text = change(text);
+        setCellText(cell.row, cell.column, text);
     }
     changed();
     return true;
+}
+
+void GridModel::setEditEnder(std::function<void()> ender) {
+    editEnder_ = std::move(ender);
+}
+
+void GridModel::finishEditingAsTyped() {
+    if (!editing()) return;
+    if (editEnder_) {
+        // Copied: the front-end may set another one while it ends the edit.
+        const std::function<void()> ender = editEnder_;
+        ender();
+    }
+    if (editing()) finishEditing(false, {});
 }
 
 GridRect GridModel::editorRect() const {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/grid_scroll.h"
 #include "shell/stored_text.h"
@@ -65,6 +66,9 @@ enum class EditorKeyAction { None, Commit, Cancel };
 // Where the wheel scrolls.
 enum class GridWheel { None, Rows, Columns };
 
+// A cell's new text worked out from the text it holds (a name appended to it).
+using CellTextChange = std::function<Text(const Text& text)>;
+
 class GridModel {
 public:
     static constexpr int rowCount = tableRowCount;
@@ -88,6 +92,10 @@ public:
     // Cells. Outside 0..7 x 0..5 setting does nothing and reading gives an empty text.
     void setCellText(int row, int column, const Text& text);
     Text cellText(int row, int column) const;
+    // Applies the change to the cell's text now. A change to the cell being edited is applied
+    // once more when the edit ends, onto the text the edit leaves, as if it had come just after
+    // the edit: neither what the user typed nor what the change wrote is lost.
+    void changeCellText(int row, int column, CellTextChange change);
     // What the cell shows: its text converted for display, on one line.
     std::u16string shownText(int row, int column) const;
     static bool isHeader(int row, int column) { return row == 0 || column == 0; }
@@ -156,10 +164,18 @@ public:
     std::optional<EditStart> startEditing(std::optional<std::u16string> typed = std::nullopt);
     bool editing() const { return editing_.has_value(); }
     std::optional<GridCell> editingCell() const { return editing_; }
-    // Ends editing with what the editor holds. Kept and changed, the text goes into the cell; an
-    // edit the user did not change keeps the cell's stored bytes, also bytes that do not decode.
-    // False when nothing was being edited.
+    // Ends editing with what the editor holds. Kept and changed, the text goes into the cell,
+    // followed by the changes the cell took meanwhile (changeCellText); an edit the user did not
+    // change or dropped leaves the cell as it is, its stored bytes kept, also bytes that do not
+    // decode. False when nothing was being edited.
     bool finishEditing(bool keep, std::u16string_view edited);
+    // How the front-end ends the edit under way keeping what its editor holds, as a click
+    // elsewhere does (it calls finishEditing with the editor's text).
+    void setEditEnder(std::function<void()> ender);
+    // Ends the edit under way keeping what was typed, through the front-end; for a writer about
+    // to read and replace cells wholesale, which must find the typed text in the cell. Without a
+    // front-end to ask, the cell keeps its text.
+    void finishEditingAsTyped();
     // Where the editor goes: the edited cell inside its grid lines, as far as it is on screen.
     // Empty when the cell has scrolled out of view; the front-end then finishes the edit, keeping
     // what was typed, rather than leave an editor nobody sees.
@@ -186,7 +202,10 @@ private:
     int dragStartSize_ = 0;
     std::optional<GridCell> editing_;
     std::u16string editingStartText_;
+    // The changes the edited cell took since editing began, in order.
+    std::vector<CellTextChange> editedCellChanges_;
     std::function<void()> listener_;
+    std::function<void()> editEnder_;
 };
 
 }  // namespace tavolin

@@ -31,6 +31,16 @@ void ListModel::add(const Text& text) {
     changed(ListChange::ItemAdded, count() - 1);
 }
 
+void ListModel::replaceAll(const TextList& texts) {
+    std::vector<StoredText> items;
+    items.reserve(texts.size());
+    for (const Text& text : texts) items.push_back(StoredText::of(text));
+    items_ = std::move(items);
+    chosen_ = -1;
+    field_.clear();
+    changed(ListChange::Replaced);
+}
+
 Text ListModel::itemText(int index) const {
     return index >= 0 && index < count() ? items_[index].stored : Text();
 }

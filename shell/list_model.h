@@ -17,6 +17,7 @@ namespace tavolin {
 enum class ListChange {
     Cleared,       // every item is gone
     ItemAdded,     // one item at the end; the field and the choice stay
+    Replaced,      // every item is new, none is chosen and the field is empty
     FieldChanged,  // the field shows fieldText(), the chosen item is chosen()
 };
 
@@ -31,6 +32,9 @@ public:
     void removeAll();
     // Adds an item at the end. No item is chosen by it, and what the user is typing stays.
     void add(const Text& text);
+    // Every item replaced by these, in one change: a control takes a long list at once instead of
+    // one item at a time. Afterwards none is chosen and the field is empty.
+    void replaceAll(const TextList& texts);
 
     int count() const { return static_cast<int>(items_.size()); }
     // The stored text; empty outside the list.

@@ -1,5 +1,7 @@
 #include "site/handlers.h"
 
+#include <utility>
+
 #include "shell/controls.h"
 #include "site/markers.h"
 #include "web/http.h"
@@ -109,12 +111,16 @@ void loadTermList() {
         tellPageFailure(SitePage::TermList, fetched);
         return;
     }
-    termCodes.clear();
-    removeAllItems(ListRole::TermList);
+    TextList names;
+    TextList codes;
+    names.reserve(terms.size());
+    codes.reserve(terms.size());
     for (const TermEntry& term : terms) {
-        addItem(ListRole::TermList, term.displayName);
-        termCodes.push_back(term.code);
+        names.push_back(term.displayName);
+        codes.push_back(term.code);
     }
+    termCodes = std::move(codes);
+    setItems(ListRole::TermList, names);
 }
 
 void loadClassLists() {
@@ -130,11 +136,12 @@ void loadClassLists() {
     // The page is cut at the code as the site wrote it, whatever the address had to escape.
     const Text classChunk = cutClassChunk(fetched.text, termCode);
     setClipboardText(classChunk);
-    for (const Text& className : cutClassNames(classChunk)) {
-        addItem(ListRole::ClassList, className);
-        addItem(ListRole::DialogClassList, className);
+    if (!classChunk.empty()) {
+        const TextList classNames = cutClassNames(classChunk);
+        setItems(ListRole::ClassList, classNames);
+        setItems(ListRole::DialogClassList, classNames);
+        return;
     }
-    if (!classChunk.empty()) return;
     if (hasEmptyClassList(fetched.text, termCode)) {
         tellUser("该学期没有班级", MessageIcon::Information);
     } else {
@@ -166,6 +173,7 @@ std::optional<ClassTimetable> fetchChosenClassTimetable() {
 }
 
 void showTimetableInGrid(const ClassTimetable& timetable) {
+    finishCellEditing();
     for (int day = 0; day < dayCount; ++day) {
         for (int block = 0; block < periodBlockCount; ++block) {
             const Text& cell = timetable.cells[day][block];
@@ -211,12 +219,13 @@ void fillInMember() {
         return;
     }
     // Each cell is read and written in one step, so names that a handler run during the
-    // request wrote are kept.
+    // request wrote are kept, and so is an edit of the cell under way.
     for (int day = 0; day < dayCount; ++day) {
         for (int block = 0; block < periodBlockCount; ++block) {
             if (!isFreeSlot(timetable.cells[day][block])) continue;
-            setCellText(day + 1, block + 1,
-                        appendMemberName(getCellText(day + 1, block + 1), member->name));
+            changeCellText(day + 1, block + 1, [name = member->name](const Text& text) {
+                return appendMemberName(text, name);
+            });
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QStringList>
 
 namespace tavolin {
 
@@ -52,7 +53,7 @@ ComboBox::ComboBox(ListModel& model, QWidget* parent) : QComboBox(parent), model
         if (!following_) model_.textTyped(text.toStdU16String());
     });
     model_.setChangeListener([this](ListChange change, int index) { follow(change, index); });
-    for (int i = 0; i < model_.count(); ++i) follow(ListChange::ItemAdded, i);
+    fillList();
     showField();
 }
 
@@ -77,10 +78,27 @@ void ComboBox::follow(ListChange change, int index) {
             }
             break;
         }
+        case ListChange::Replaced:
+            fillList();
+            showField();
+            break;
         case ListChange::FieldChanged:
             showField();
             break;
     }
+}
+
+void ComboBox::fillList() {
+    const QScopedValueRollback following(following_, true);
+    QStringList texts;
+    texts.reserve(model_.count());
+    for (int i = 0; i < model_.count(); ++i) {
+        texts.append(QString::fromStdU16String(model_.shownText(i)));
+    }
+    // One insertion for the whole list: the box and its completer take thousands of items at
+    // once instead of one at a time.
+    clear();
+    addItems(texts);
 }
 
 void ComboBox::showField() {

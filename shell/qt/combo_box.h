@@ -25,6 +25,8 @@ private:
     friend class ComboBoxField;
 
     void follow(ListChange change, int index);
+    // The box's items made the model's, all at once.
+    void fillList();
     void userActivated(int index);
     void showField();
     void finishField();

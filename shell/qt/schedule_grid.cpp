@@ -55,6 +55,7 @@ ScheduleGrid::ScheduleGrid(GridModel& model, QWidget* parent) : QFrame(parent), 
         if (!settingBars_) model_.setVerticalScroll(position);
     });
     model_.setChangeListener([this] { follow(); });
+    model_.setEditEnder([this] { finishEditing(true); });
     const QRect area = contentsRect();
     model_.setViewport({area.x(), area.y(), area.width(), area.height()},
                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
@@ -62,6 +63,7 @@ ScheduleGrid::ScheduleGrid(GridModel& model, QWidget* parent) : QFrame(parent), 
 
 ScheduleGrid::~ScheduleGrid() {
     model_.setChangeListener(nullptr);
+    model_.setEditEnder(nullptr);
 }
 
 QString ScheduleGrid::cellDisplayText(int row, int column) const {

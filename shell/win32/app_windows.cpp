@@ -174,15 +174,43 @@ HWND TopWindow::create(const wchar_t* className, const wchar_t* title) {
     const RECT work = workAreaAt({0, 0});
     const POINT middle{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
     dpi_ = dpiAtPoint(middle);
-    window_ = CreateWindowExW(0, className, title, frameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                              scaled(outerSize_.cx, dpi_), scaled(outerSize_.cy, dpi_), nullptr,
-                              nullptr, GetModuleHandleW(nullptr), this);
+    const SIZE outer = outerSizeFor({scaled(clientSize_.cx, dpi_), scaled(clientSize_.cy, dpi_)},
+                                    frameStyle, 0, dpi_);
+    window_ =
+        CreateWindowExW(0, className, title, frameStyle, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
+                        outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (window_ == nullptr) return nullptr;
     // The window may sit on a monitor of another DPI than the one asked before it existed.
     dpi_ = dpiOfWindow(window_);
+    fitFrame();
     font_ = createUiFont(dpi_);
     centre();
     return window_;
+}
+
+void TopWindow::fitFrame() {
+    // A minimized window has no client area to measure.
+    if (IsIconic(window_)) return;
+    const SIZE client{scaled(clientSize_.cx, dpi_), scaled(clientSize_.cy, dpi_)};
+    const auto style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE));
+    SIZE outer = outerSizeFor(client, style, exStyle, dpi_);
+    const auto resize = [this](SIZE size) {
+        SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    resize(outer);
+    // The frame drawn may differ from the one computed (a window manager's, a frame the system
+    // keeps at another DPI): what the client area lacks or has over is added to the outer size.
+    RECT inside{};
+    GetClientRect(window_, &inside);
+    const SIZE missing{client.cx - (inside.right - inside.left),
+                       client.cy - (inside.bottom - inside.top)};
+    if (missing.cx != 0 || missing.cy != 0) {
+        outer.cx += missing.cx;
+        outer.cy += missing.cy;
+        resize(outer);
+    }
 }
 
 void TopWindow::centre() {
@@ -281,8 +309,18 @@ LRESULT TopWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                          suggested->right - suggested->left, suggested->bottom - suggested->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
             setDpi(HIWORD(wParam));
+            // The suggestion scales the whole window, whose frame does not scale as its client
+            // area does.
+            fitFrame();
             return 0;
         }
+        case WM_THEMECHANGED:
+            // Another frame (a theme, a caption or border size): the client area stays.
+            fitFrame();
+            break;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETNONCLIENTMETRICS) fitFrame();
+            break;
         case WM_CLOSE:
             // The dialog and the roster window are never destroyed: a close only hides them.
             if (kind_ == WindowKind::Main) {

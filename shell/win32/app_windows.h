@@ -103,7 +103,8 @@ win32::ComboBox* listControl(ListRole list);
 
 namespace win32 {
 
-// The layout at 96 DPI: the windows' outer sizes and each control's place in its window.
+// The layout at 96 DPI: the windows' client areas (the frame comes around them, whatever its
+// size) and each control's place in its window.
 constexpr SIZE mainWindowSize{380, 548};
 constexpr SIZE addMemberDialogSize{245, 134};
 constexpr SIZE rosterWindowSize{600, 460};

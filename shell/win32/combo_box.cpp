@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/win32/wide_text.h"
 
@@ -39,7 +40,7 @@ ComboBox::ComboBox(ListModel& model, HWND parent, int id, const LayoutRect& plac
     if (field_ != nullptr) SetWindowSubclass(field_, &ComboBox::fieldProcedure, subclassId, self);
     if (list_ != nullptr) SetWindowSubclass(list_, &ComboBox::listProcedure, subclassId, self);
     model_.setChangeListener([this](ListChange change, int index) { follow(change, index); });
-    for (int i = 0; i < model_.count(); ++i) follow(ListChange::ItemAdded, i);
+    fillList();
     showField();
 }
 
@@ -98,10 +99,47 @@ void ComboBox::follow(ListChange change, int index) {
             SendMessageW(box_, CB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(wideFromUtf16(model_.shownText(index)).c_str()));
             break;
+        case ListChange::Replaced:
+            fillList();
+            showField();
+            break;
         case ListChange::FieldChanged:
             showField();
             break;
     }
+    following_ = wasFollowing;
+}
+
+void ComboBox::fillList() {
+    const bool wasFollowing = following_;
+    following_ = true;
+    // The subclasses stand aside while the items go in: each message through one looks it up as
+    // a window property, which under Wine is a request to its server, two for every item.
+    RemoveWindowSubclass(box_, &ComboBox::boxProcedure, subclassId);
+    if (list_ != nullptr) RemoveWindowSubclass(list_, &ComboBox::listProcedure, subclassId);
+    // Drawn once at the end: a list that redraws (and recomputes its scroll bar) for each of
+    // thousands of items takes seconds.
+    SendMessageW(box_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(box_, CB_RESETCONTENT, 0, 0);
+    const int count = model_.count();
+    std::vector<std::wstring> texts;
+    texts.reserve(static_cast<std::size_t>(count));
+    std::size_t characters = 0;
+    for (int i = 0; i < count; ++i) {
+        texts.push_back(wideFromUtf16(model_.shownText(i)));
+        characters += texts.back().size() + 1;
+    }
+    // The room for every item and its text at once, instead of growing with each one.
+    SendMessageW(box_, CB_INITSTORAGE, static_cast<WPARAM>(count),
+                 static_cast<LPARAM>(characters * sizeof(wchar_t)));
+    for (const std::wstring& text : texts) {
+        SendMessageW(box_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessageW(box_, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(box_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    const auto self = reinterpret_cast<DWORD_PTR>(this);
+    SetWindowSubclass(box_, &ComboBox::boxProcedure, subclassId, self);
+    if (list_ != nullptr) SetWindowSubclass(list_, &ComboBox::listProcedure, subclassId, self);
     following_ = wasFollowing;
 }
 

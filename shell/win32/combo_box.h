@@ -50,6 +50,8 @@ private:
                                           UINT_PTR, DWORD_PTR self);
     bool dropped() const;
     void follow(ListChange change, int index);
+    // The control's items made the model's, all at once.
+    void fillList();
     void showField();
     void finishField();
     void takePendingPick();

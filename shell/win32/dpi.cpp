@@ -114,4 +114,20 @@ int systemMetric(int index, int dpi) {
     return MulDiv(GetSystemMetrics(index), dpi, systemDpi());
 }
 
+SIZE outerSizeFor(SIZE client, DWORD style, DWORD exStyle, int dpi) {
+    using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi =
+        lookUp<AdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
+    RECT rect{0, 0, client.cx, client.cy};
+    // Before Windows 10 a window is at the system DPI, whose frame AdjustWindowRectEx gives.
+    const BOOL adjusted = adjustForDpi != nullptr
+                              ? adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))
+                              : AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    if (!adjusted) {
+        rect = {0, 0, client.cx, client.cy};
+        AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    }
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
 }  // namespace tavolin::win32

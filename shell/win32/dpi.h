@@ -33,5 +33,8 @@ RECT workAreaAt(POINT point);
 HFONT createUiFont(int dpi);
 // A system metric (SM_CXVSCROLL, ...) at the DPI.
 int systemMetric(int index, int dpi);
+// The outer size of a top-level window of the styles whose client area is `client`, with the
+// frame the system draws for them at the DPI.
+SIZE outerSizeFor(SIZE client, DWORD style, DWORD exStyle, int dpi);
 
 }  // namespace tavolin::win32

@@ -78,11 +78,13 @@ ScheduleGrid::ScheduleGrid(GridModel& model, HWND parent, int id, const LayoutRe
     verticalBar_ = makeBar(SBS_VERT);
     makeTips();
     model_.setChangeListener([this] { follow(); });
+    model_.setEditEnder([this] { finishEditing(true); });
     setViewport();
 }
 
 ScheduleGrid::~ScheduleGrid() {
     model_.setChangeListener(nullptr);
+    model_.setEditEnder(nullptr);
     if (IsWindow(window_)) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     // Owned, not child windows: they would outlive the grid.
     if (IsWindow(hoverTip_)) DestroyWindow(hoverTip_);

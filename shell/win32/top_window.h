@@ -1,7 +1,8 @@
 #pragma once
-// The frame every window of the Win32 front-end has: a fixed size at the DPI of its monitor, the
-// system's message font, its controls laid out from the 96-DPI layout (layoutOf), the keyboard
-// focus kept across activations, and its children's notifications handed to their wrappers.
+// The frame every window of the Win32 front-end has: a fixed client area at the DPI of its
+// monitor with whatever frame the system draws around it, the system's message font, its
+// controls laid out from the 96-DPI layout (layoutOf), the keyboard focus kept across
+// activations, and its children's notifications handed to their wrappers.
 
 #include <windows.h>
 
@@ -19,7 +20,8 @@ enum class WindowKind { Main, AddMemberDialog, Roster };
 // lays out and whose notifications it forwards.
 class TopWindow {
 public:
-    TopWindow(WindowKind kind, SIZE outerSize) : kind_(kind), outerSize_(outerSize) {}
+    // `clientSize` at 96 DPI.
+    TopWindow(WindowKind kind, SIZE clientSize) : kind_(kind), clientSize_(clientSize) {}
     ~TopWindow() {
         if (font_ != nullptr) DeleteObject(font_);
     }
@@ -52,9 +54,12 @@ private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void setDpi(int dpi);
+    // Sizes the window so that its client area is the layout's at the window's DPI, its top-left
+    // corner staying where it is.
+    void fitFrame();
 
     WindowKind kind_;
-    SIZE outerSize_;
+    SIZE clientSize_;
     HWND window_ = nullptr;
     int dpi_ = standardDpi;
     HFONT font_ = nullptr;

@@ -75,6 +75,8 @@ TEST(RecordWriters, WriteTheirExactBytes) {
         {"DATEMODE 1900", record::dateMode, "22 00 02 00 00 00"},
         {"FONT Arial 10", [](ByteBuffer& out) { record::font(out, u"Arial", 200); },
          "31 00 15 00 C8 00 00 00 FF 7F 90 01 00 00 00 00 00 00 05 00 41 72 69 61 6C"},
+        {"FONT in palette colour 9", [](ByteBuffer& out) { record::font(out, u"Arial", 200, 9); },
+         "31 00 15 00 C8 00 00 00 09 00 90 01 00 00 00 00 00 00 05 00 41 72 69 61 6C"},
         {"FONT with a Chinese name is UTF-16",
          [](ByteBuffer& out) { record::font(out, u"宋体", 240); },
          "31 00 14 00 F0 00 00 00 FF 7F 90 01 00 00 00 00 00 00 02 01 8B 5B 53 4F"},
@@ -95,7 +97,31 @@ TEST(RecordWriters, WriteTheirExactBytes) {
              record::cellXf(out, format, false);
          },
          "E0 00 14 00 00 00 00 00 01 00 23 00 00 F8 00 20 00 00 00 20 00 00 C0 20"},
+        {"solid fill of palette colour 32, font 6",
+         [](ByteBuffer& out) {
+             CellFormat format = framed;
+             format.fill = Rgb{0xDE, 0xEB, 0xF7};
+             format.fontColour = Rgb{0, 0, 0};
+             record::cellXf(out, format, false, 6, 32);
+         },
+         "E0 00 14 00 06 00 00 00 01 00 2A 00 00 F8 11 11 40 20 40 20 00 04 A0 20"},
         {"STYLE Normal", record::normalStyle, "93 02 04 00 00 80 00 FF"},
+        {"PALETTE: the default colours, entry 32 changed",
+         [](ByteBuffer& out) {
+             std::array<Rgb, paletteSize> colours = defaultPalette;
+             colours[32 - firstPaletteIndex] = {0xDE, 0xEB, 0xF7};
+             record::palette(out, colours);
+         },
+         // The default palette as xlrd knows it.
+         "92 00 E2 00 38 00 "
+         "00 00 00 00 FF FF FF 00 FF 00 00 00 00 FF 00 00 00 00 FF 00 FF FF 00 00 FF 00 FF 00 "
+         "00 FF FF 00 80 00 00 00 00 80 00 00 00 00 80 00 80 80 00 00 80 00 80 00 00 80 80 00 "
+         "C0 C0 C0 00 80 80 80 00 99 99 FF 00 99 33 66 00 FF FF CC 00 CC FF FF 00 66 00 66 00 "
+         "FF 80 80 00 00 66 CC 00 CC CC FF 00 DE EB F7 00 FF 00 FF 00 FF FF 00 00 00 FF FF 00 "
+         "80 00 80 00 80 00 00 00 00 80 80 00 00 00 FF 00 00 CC FF 00 CC FF FF 00 CC FF CC 00 "
+         "FF FF 99 00 99 CC FF 00 FF 99 CC 00 CC 99 FF 00 FF CC 99 00 33 66 FF 00 33 CC CC 00 "
+         "99 CC 00 00 FF CC 00 00 FF 99 00 00 FF 66 00 00 66 66 99 00 96 96 96 00 00 33 66 00 "
+         "33 99 66 00 00 33 00 00 33 33 00 00 99 33 00 00 99 33 66 00 33 33 99 00 33 33 33 00"},
         {"BOUNDSHEET, offset patched later",
          [](ByteBuffer& out) { record::boundSheet(out, u"Sheet1"); },
          "85 00 0E 00 00 00 00 00 00 00 06 00 53 68 65 65 74 31"},
@@ -480,6 +506,126 @@ TEST(WorkbookStream, SeveralSheetsShareTheGlobalsAndKeepTheFirstSheetAsItWas) {
     // No sheet at all still makes a workbook: one empty "Sheet1".
     EXPECT_EQ(buildWorkbookStream(std::span<const SheetData>(), nullptr),
               buildWorkbookStream(SheetData{}, nullptr));
+}
+
+// The heat map's fills, light to dark, and the text colours that go with them.
+const Rgb heatFills[] = {{0xDE, 0xEB, 0xF7},
+                         {0x9E, 0xCA, 0xE1},
+                         {0x42, 0x92, 0xC6},
+                         {0x21, 0x71, 0xB5},
+                         {0x08, 0x30, 0x6B}};
+const Rgb black{0x00, 0x00, 0x00};
+const Rgb white{0xFF, 0xFF, 0xFF};
+
+CellFormat shaded(std::size_t step) {
+    CellFormat format = framed;
+    format.fill = heatFills[step];
+    format.fontColour = step < 3 ? black : white;
+    return format;
+}
+
+TEST(WorkbookStream, ColoursTakeSpareEntriesOfThePaletteAndFontsOfTheirOwn) {
+    SheetData table;
+    table.cells = {{{0, 0}, u"项目", framed}, {{1, 1}, u"", framed}};
+    SheetData counts;
+    counts.name = u"空闲人数";
+    counts.cells.push_back({{1, 0}, u"一", framed});
+    for (std::uint16_t step = 0; step < 5; ++step) {
+        counts.cells.push_back(
+            {{1, static_cast<std::uint16_t>(step + 1)}, u"", shaded(step), step});
+    }
+    const SheetData sheets[] = {table, counts};
+    const ByteBuffer stream = buildWorkbookStream(sheets, nullptr);
+    const std::vector<Record> globals = substreamAt(stream, 0);
+
+    std::vector<std::uint16_t> fontColours;
+    std::vector<ByteBuffer> xfs;
+    std::vector<ByteBuffer> palettes;
+    std::size_t styleAt = 0;
+    std::size_t paletteAt = 0;
+    for (std::size_t i = 0; i < globals.size(); ++i) {
+        const Record& r = globals[i];
+        if (r.id == 0x0031) fontColours.push_back(read16(r.payload, 4));
+        if (r.id == 0x00E0) xfs.push_back(r.payload);
+        if (r.id == 0x0293) styleAt = i;
+        if (r.id == 0x0092) {
+            palettes.push_back(r.payload);
+            paletteAt = i;
+        }
+    }
+    // Black and white are in the palette already; a font of each follows the five standard ones.
+    EXPECT_EQ(fontColours,
+              (std::vector<std::uint16_t>{0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 8, 9}));
+    // The blues go into entries 32 on, which only repeat colours found earlier; every other
+    // entry keeps its colour.
+    ASSERT_EQ(palettes.size(), 1u);
+    EXPECT_GT(paletteAt, styleAt) << "PALETTE follows the styles";
+    std::array<Rgb, paletteSize> expected = defaultPalette;
+    for (std::size_t step = 0; step < 5; ++step)
+        expected[32 + step - firstPaletteIndex] = heatFills[step];
+    ByteBuffer expectedPalette;
+    record::palette(expectedPalette, expected);
+    EXPECT_EQ(toHex(palettes[0]),
+              toHex(ByteBuffer(expectedPalette.begin() + 4, expectedPalette.end())));
+    // 15 style XFs, the default cell XF, the framed one, then one per shade: its font (6 is the
+    // first font after the standard five, as there is no font 4) and its fill.
+    ASSERT_EQ(xfs.size(), 17u + 5);
+    for (std::size_t step = 0; step < 5; ++step) {
+        SCOPED_TRACE(step);
+        const ByteBuffer& xf = xfs[17 + step];
+        EXPECT_EQ(read16(xf, 0), step < 3 ? 6 : 7);
+        EXPECT_EQ(read32(xf, 14) >> 26, 1u) << "solid";
+        EXPECT_EQ(read16(xf, 18) & 0x7F, 32 + step);
+    }
+
+    // The first sheet is written as it would be alone.
+    const auto sheetRecords = [](const ByteBuffer& bytes) {
+        for (const Record& r : splitRecords(bytes)) {
+            if (r.id == 0x0085) return substreamAt(bytes, read32(r.payload, 0));
+        }
+        return std::vector<Record>{};
+    };
+    const std::vector<Record> alone = sheetRecords(buildWorkbookStream(table, nullptr));
+    const std::vector<Record> first = sheetRecords(stream);
+    ASSERT_EQ(alone.size(), first.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(toHex(alone[i].payload), toHex(first[i].payload));
+    }
+
+    // Colours the palette holds already change nothing of it.
+    SheetData plain;
+    CellFormat whiteOnBlack = framed;
+    whiteOnBlack.fill = black;
+    whiteOnBlack.fontColour = white;
+    plain.cells = {{{0, 0}, u"x", whiteOnBlack}};
+    for (const Record& r : substreamAt(buildWorkbookStream(plain, nullptr), 0)) {
+        EXPECT_NE(r.id, 0x0092);
+    }
+
+    // More colours than the palette has room for: the last ones take the nearest entry; black
+    // and white stay.
+    SheetData greys;
+    for (std::uint16_t i = 0; i < 64; ++i) {
+        CellFormat format;
+        const auto grey = static_cast<std::uint8_t>(i * 4 + 1);
+        format.fill = Rgb{grey, grey, grey};
+        greys.cells.push_back({{i, 0}, u"x", format});
+    }
+    std::size_t palettesSeen = 0;
+    std::size_t fills = 0;
+    for (const Record& r : substreamAt(buildWorkbookStream(greys, nullptr), 0)) {
+        if (r.id == 0x0092) {
+            ++palettesSeen;
+            EXPECT_EQ(toHex(ByteBuffer(r.payload.begin() + 2, r.payload.begin() + 10)),
+                      "00 00 00 00 FF FF FF 00");
+        }
+        if (r.id != 0x00E0 || read32(r.payload, 14) >> 26 != 1) continue;
+        ++fills;
+        EXPECT_GE(read16(r.payload, 18) & 0x7F, 8);
+        EXPECT_LE(read16(r.payload, 18) & 0x7F, 63);
+    }
+    EXPECT_EQ(palettesSeen, 1u);
+    EXPECT_EQ(fills, 64u);
 }
 
 // The grid pasted row by row and laid out as the save does it.

@@ -7,21 +7,27 @@ Usage: check_xls.py WORKBOOK EXPECTATIONS
 The expectations are lines of the test helpers (tests/export/xls_check.h):
   sheet S                                  the lines that follow are of sheet S (at first 0)
   book sheets|name|rows|columns|warnings VALUE
-  cell R C type|text|number|align|valign|wrap|borders VALUE
+  cell R C type|text|number|align|valign|wrap|borders|fill|fontcolour VALUE
+  styled R C fill|fontcolour VALUE         (the cell's colours as Gnumeric reads them)
   column C width VALUE
   row R height|custom VALUE
   shown rows N / shown R cells N / shown R C VALUE    (the CSV each spreadsheet program writes)
 Texts are "x:" and their UTF-16LE bytes in hexadecimal. Sheets, rows and columns count from 0.
+Colours are RRGGBB in hexadecimal, looked up in the workbook's own palette (never compared as
+palette numbers, which programs renumber when they save); a fill is "none" for an unfilled cell,
+a text colour "auto" for the automatic one.
 
 Prints what did not hold. Exit status: 0 everything held, 1 something did not, 77 xlrd is missing.
 """
 import csv
+import gzip
 import io
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 try:
     import xlrd
@@ -104,6 +110,35 @@ def libreoffice_sheets(soffice, path, work, names):
     return sheets
 
 
+def gnumeric_styles(ssconvert, path, work):
+    """Per sheet, the style regions Gnumeric reads: [(first row, first column, last row,
+    last column, Style element)]; None when it could not convert the file."""
+    converted = os.path.join(work, "styles.gnumeric")
+    run = subprocess.run([ssconvert, path, converted],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    if run.returncode != 0 or not os.path.exists(converted):
+        return None
+    with open(converted, "rb") as packed:
+        data = packed.read()
+    if data[:2] == b"\x1f\x8b":
+        data = gzip.decompress(data)
+    root = ElementTree.fromstring(data)
+    sheets = []
+    for sheet in root.iter("{http://www.gnumeric.org/v10.dtd}Sheet"):
+        regions = []
+        for region in sheet.iter("{http://www.gnumeric.org/v10.dtd}StyleRegion"):
+            style = region.find("{http://www.gnumeric.org/v10.dtd}Style")
+            regions.append((int(region.get("startRow")), int(region.get("startCol")),
+                            int(region.get("endRow")), int(region.get("endCol")), style))
+        sheets.append(regions)
+    return sheets
+
+
+def gnumeric_colour(value):
+    """RRGGBB of Gnumeric's 16-bit "RRRR:GGGG:BBBB"."""
+    return "".join("%02X" % (int(part, 16) >> 8) for part in value.split(":"))
+
+
 def convert_to_csv(path, work, names):
     """[(converter, sheets)] for each spreadsheet program installed, where sheets holds the rows
     of every sheet, or is None when the program could not convert the file."""
@@ -125,6 +160,7 @@ class Workbook:
         self.index = 0
         self.sheet = self.book.sheet_by_index(0)
         self.shown = None
+        self.styles = None
 
     def select(self, index):
         """False when the book has no such sheet."""
@@ -174,6 +210,15 @@ class Workbook:
                 border = xf.border
                 return "%d,%d,%d,%d" % (border.left_line_style, border.right_line_style,
                                         border.top_line_style, border.bottom_line_style)
+            if what == "fill":
+                background = xf.background
+                if background.fill_pattern == 0:
+                    return "none"
+                if background.fill_pattern != 1:
+                    return "(pattern %d)" % background.fill_pattern
+                return self.rgb(background.pattern_colour_index)
+            if what == "fontcolour":
+                return self.rgb(self.book.font_list[xf.font_index].colour_index)
         if kind == "column":
             info = self.sheet.colinfo_map.get(int(fields[1]))
             return str(info.width) if info else "(no width)"
@@ -183,6 +228,33 @@ class Workbook:
                 return "(no height)"
             return str(info.height) if fields[2] == "height" else str(int(bool(info.height_mismatch)))
         raise ValueError("unknown check: " + " ".join(fields))
+
+    def rgb(self, index):
+        if index not in self.book.colour_map:
+            return "(colour %d is not in the palette)" % index
+        colour = self.book.colour_map[index]
+        return "auto" if colour is None else "%02X%02X%02X" % colour
+
+    def actual_styled(self, fields, work):
+        """The cell's colour as Gnumeric reads it; None without Gnumeric."""
+        ssconvert = find_program("ssconvert")
+        if not ssconvert:
+            return None
+        if self.styles is None:
+            self.styles = gnumeric_styles(ssconvert, self.path, work)
+        if self.styles is None:
+            return "Gnumeric could not convert the file"
+        row, column, what = int(fields[1]), int(fields[2]), fields[3]
+        for first_row, first_column, last_row, last_column, style in self.styles[self.index]:
+            if first_row <= row <= last_row and first_column <= column <= last_column:
+                if what == "fill":
+                    if style.get("Shade") == "0":
+                        return "none"
+                    if style.get("Shade") != "1":
+                        return "(pattern %s)" % style.get("Shade")
+                    return gnumeric_colour(style.get("Back"))
+                return gnumeric_colour(style.get("Fore"))
+        return "(no style)"
 
     def actual_shown(self, fields, work):
         """[(converter, what it shows)] for each spreadsheet program installed."""
@@ -231,6 +303,15 @@ def check(path, expectations):
             if not on_sheet and key[:2] not in (["book", "sheets"], ["book", "warnings"]):
                 continue  # reported once, at the "sheet" line
             where = [] if book.index == 0 else ["(sheet %d)" % book.index]
+            if key[0] == "styled":
+                actual = book.actual_styled(key, work)
+                if actual is None:
+                    if not notes:
+                        notes.append("note: Gnumeric is not installed")
+                elif actual != expected:
+                    problems.append("%s: expected %s, found %s"
+                                    % (" ".join(key + where + ["(Gnumeric)"]), expected, actual))
+                continue
             if key[0] == "shown":
                 found = book.actual_shown(key, work)
                 if not found and not notes:

@@ -197,6 +197,25 @@ TEST(ExcelModel, NumbersAndTextsReplaceEachOther) {
     EXPECT_TRUE(cells == expected);
 }
 
+TEST(ExcelModel, ColoursAreTheApplicationsRedGreenBlueValues) {
+    Worksheet sheet;
+    sheet.Range("A1:B1").interior().setColor(rgbColor(0x08, 0x30, 0x6B));
+    sheet.Range("B1").font().setColor(rgbColor(0xFF, 0xFF, 0xFF));
+    // No colour: refused.
+    sheet.Range("C1").interior().setColor(-1);
+    sheet.Range("C1").font().setColor(0x1000000);
+    std::map<std::string, xls::CellFormat> formats;
+    for (const xls::SheetCell& cell : sheet.sheetData().cells) {
+        formats[xls::cellAddress(cell.position)] = cell.format;
+    }
+    const xls::Rgb navy{0x08, 0x30, 0x6B};
+    EXPECT_EQ(formats["A1"].fill, navy);
+    EXPECT_EQ(formats["A1"].fontColour, std::nullopt);
+    EXPECT_EQ(formats["B1"].fill, navy);
+    EXPECT_EQ(formats["B1"].fontColour, (xls::Rgb{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(formats["C1"], xls::CellFormat{});
+}
+
 TEST(ExcelModel, SaveAsWritesEverySheetAndNamesCutCellsWithTheirSheet) {
     testing::TempFolder folder;
     Workbook workbook;

@@ -1,12 +1,13 @@
 // The roster kept in the saved workbook: the table's workbook unchanged for an empty roster, and
 // for a roster of 80 members (names outside GBK, a failed and a cancelled member) a list sheet and
-// a count sheet that the readers find cell for cell.
+// a count sheet that the readers find cell for cell, its slots shaded and the table not.
 
 #include "export/roster_sheets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "export/sheet_layout.h"
@@ -30,6 +31,21 @@ void fillTable(excel::Workbook& workbook, const Grid& grid) {
 }
 
 const char* const failure = "失败：无法连接教务网站，请检查网络后重试";
+
+// Light to dark fills, dark text on the light ones and light text on the dark.
+const xls::Rgb fills[] = {{0xDE, 0xEB, 0xF7},
+                          {0x9E, 0xCA, 0xE1},
+                          {0x42, 0x92, 0xC6},
+                          {0x21, 0x71, 0xB5},
+                          {0x08, 0x30, 0x6B}};
+const xls::Rgb darkText{0x00, 0x00, 0x00};
+const xls::Rgb lightText{0xFF, 0xFF, 0xFF};
+
+std::string hexOf(xls::Rgb colour) {
+    char hex[7];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X", colour.red, colour.green, colour.blue);
+    return hex;
+}
 
 // 80 members in roster order: every fifth name outside GBK (some outside the BMP as well), a
 // name with "-", member 6 failed and member 7 cancelled, so neither has a count.
@@ -55,7 +71,14 @@ RosterSheetsInput eightyMembers(const Grid& grid) {
     for (int c = 0; c < 6; ++c) input.headerRow[c] = utf16ToText(grid[0][c]);
     for (int d = 0; d < 7; ++d) {
         input.dayColumn[d] = utf16ToText(grid[d + 1][0]);
-        for (int b = 0; b < 5; ++b) input.freeCounts[d][b] = (d * 5 + b) % 4 == 0 ? 0 : d * 10 + b;
+        for (int b = 0; b < 5; ++b) {
+            const int count = (d * 5 + b) % 4 == 0 ? 0 : d * 10 + b;
+            input.freeCounts[d][b] = count;
+            // Every step on some slot; nobody free: no shade.
+            const int step = count % 5;
+            if (count > 0)
+                input.shades[d][b] = {true, fills[step], step < 3 ? darkText : lightText};
+        }
     }
     return input;
 }
@@ -103,6 +126,9 @@ TEST(RosterSheets, EightyMembersReadBackSheetBySheet) {
     const std::array<int, 4> thin = {1, 1, 1, 1};
     testing::XlsExpectations expected;
     expected.noWarnings().sheetCount(3).sheetName(u"Sheet1").size(8, 6).shownAs(grid);
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 6; ++c) expected.colours(r, c, "none", "auto");
+    }
 
     // 成员名单: a header row and the members in roster order.
     expected.onSheet(1).sheetName(u"成员名单").size(81, 5);
@@ -137,13 +163,23 @@ TEST(RosterSheets, EightyMembersReadBackSheetBySheet) {
         for (int b = 0; b < 5; ++b) {
             counts[d + 1].push_back(numberText(input.freeCounts[d][b]));
             expected.type(d + 1, b + 1, "number").number(d + 1, b + 1, input.freeCounts[d][b]);
+            const SlotShade& shade = input.shades[d][b];
+            if (shade.shaded) {
+                expected.colours(d + 1, b + 1, hexOf(shade.background), hexOf(shade.text));
+            } else {
+                expected.colours(d + 1, b + 1, "none", "auto");
+            }
         }
     }
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 6; ++c) expected.format(r, c, 2, 2, true, thin);
     }
-    for (int c = 0; c < 6; ++c) expected.type(0, c, "text").text(0, c, grid[0][c]);
-    for (int r = 1; r < 8; ++r) expected.type(r, 0, "text").text(r, 0, grid[r][0]);
+    for (int c = 0; c < 6; ++c) {
+        expected.type(0, c, "text").text(0, c, grid[0][c]).colours(0, c, "none", "auto");
+    }
+    for (int r = 1; r < 8; ++r) {
+        expected.type(r, 0, "text").text(r, 0, grid[r][0]).colours(r, 0, "none", "auto");
+    }
     expected.columnWidth(0, 3510);
     for (int c = 1; c <= 5; ++c) expected.columnWidth(c, 4790);
     expected.rowHeight(0, 560, true);

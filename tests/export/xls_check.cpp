@@ -84,6 +84,17 @@ XlsExpectations& XlsExpectations::format(int row, int column, int horizontal, in
     return add(key + "borders " + borders);
 }
 
+XlsExpectations& XlsExpectations::colours(int row, int column, std::string_view fill,
+                                          std::string_view text) {
+    const std::string key = cellKey(row, column);
+    const std::string styled = "styled " + std::to_string(row) + " " + std::to_string(column);
+    add(key + "fill " + std::string(fill));
+    add(key + "fontcolour " + std::string(text));
+    add(styled + " fill " + std::string(fill));
+    if (text != "auto") add(styled + " fontcolour " + std::string(text));
+    return *this;
+}
+
 XlsExpectations& XlsExpectations::columnWidth(int column, int width) {
     return add("column " + std::to_string(column) + " width " + std::to_string(width));
 }

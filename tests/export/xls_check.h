@@ -34,6 +34,10 @@ public:
     // xlrd's codes: horizontal 2 = centred, vertical 2 = bottom, line style 1 = thin.
     XlsExpectations& format(int row, int column, int horizontal, int vertical, bool wrap,
                             std::array<int, 4> leftRightTopBottom);
+    // The cell's background and text colour as RRGGBB, read through the workbook's palette by
+    // xlrd and as Gnumeric shows them: fill "none" for an unfilled cell, text "auto" for the
+    // automatic colour (which Gnumeric shows as a colour of its own, so it checks only others).
+    XlsExpectations& colours(int row, int column, std::string_view fill, std::string_view text);
     XlsExpectations& columnWidth(int column, int width);
     XlsExpectations& rowHeight(int row, int height, bool custom);
     // What the spreadsheet programs show of the sheet, as each writes it to CSV: exactly these

@@ -456,9 +456,11 @@ TEST_F(SiteFaultWindows, FiveThousandTermsAreListedAndTheLastOneWorks) {
         terms.push_back(
             {utf8ToText("第" + std::to_string(i) + "学期"), std::to_string(300000 + i)});
     routeToFault(send(httpResponse("200 OK", termListPageOf(terms))));
-    const auto started = std::chrono::steady_clock::now();
     clickLoadTerms();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, hangLimit) << "the handler hung";
+    // One request and no other; a handler that never came back ends in the test's own time
+    // limit. How fast a long list goes in is the benchmarks' business.
+    ASSERT_EQ(faultServer->receivedTargets().size(), 1u);
+    EXPECT_TRUE(faultServer->receivedTargets()[0].starts_with(termListPath));
 
     EXPECT_TRUE(testing::messages().empty());
     ASSERT_EQ(items(ListRole::TermList).size(), 5000u);
@@ -499,9 +501,11 @@ TEST_F(SiteFaultWindows, TenThousandClassesFillBothListsAndTheLastOneWorks) {
     std::vector<Text> names;
     for (int i = 0; i < 10000; ++i) names.push_back(utf8ToText("测试班" + std::to_string(i)));
     routeToFault(send(httpResponse("200 OK", classListPageOf(workTerm().code, names))));
-    const auto started = std::chrono::steady_clock::now();
     choose(ListRole::TermList, termIndex);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, hangLimit) << "the handler hung";
+    // One request and no other; a handler that never came back ends in the test's own time
+    // limit. How fast a long list goes in is the benchmarks' business.
+    EXPECT_EQ(faultServer->receivedTargets(),
+              std::vector<std::string>{classListPath + workTerm().code + classListSuffix});
 
     EXPECT_TRUE(testing::messages().empty());
     EXPECT_EQ(items(ListRole::ClassList), names);

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "roster/batch_engine.h"
+#include "roster/heat_colours.h"
 #include "roster/roster.h"
 #include "sample-site/sample_site.h"
 #include "shell/controls.h"
@@ -770,6 +772,102 @@ TEST_F(RosterWindows, FillInAndAClassChoiceWhileABatchRunsKeepEveryName) {
     expectGrid(expectedTable({{"甲", 0}, {"乙", 1}, {"丙", 2}}));
 }
 
+// A name the batch fills into the cell being edited goes in when the edit ends, as if it had come
+// just after: behind what was typed when the edit is kept, into the cell as it was when it is
+// dropped.
+TEST_F(RosterWindows, ANameFilledIntoTheCellBeingEditedGoesInWhenTheEditEnds) {
+    using testing::EditEnd;
+    const auto [row, column] = slotWhere({0}, {});
+    struct Case {
+        const char* member;
+        const char* typed;
+        EditEnd end;
+        const char* cell;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"甲", "meeting", EditEnd::Escape, "甲", "1 人空闲\n甲"},
+        {"乙", "meeting", EditEnd::Return, "meeting-乙", "meeting-乙"},
+        {"丙", "开会", EditEnd::ClickElsewhere, "开会-丙", "开会-丙"},
+    };
+    int filled = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        control->hold(0);
+        readList(listLine({c.member, 0}));
+        testing::click(RosterButton::Start);
+        ASSERT_TRUE(testing::waitUntil([this] { return control->requestsHeld() == 1; }));
+        const Text before = getCellText(row, column);
+        testing::beginCellEdit(row, column, c.typed);
+        control->release();
+        waitForBatch(1);
+        // The name is in while the editor is still open over the cell.
+        ASSERT_TRUE(testing::cellEditorOpen());
+        EXPECT_EQ(getCellText(row, column), appendMemberName(before, utf8ToText(c.member)));
+        testing::endCellEdit(c.end);
+        EXPECT_EQ(textToUtf8(getCellText(row, column)), c.cell);
+        ++filled;
+        EXPECT_EQ(testing::rosterStatus(),
+                  "共 " + std::to_string(filled) + " 人：已填入 " + std::to_string(filled) + " 人");
+        // Kept, the edit makes the cell one the user edited, which says what it holds.
+        EXPECT_EQ(testing::hoverCell(row, column), c.tip);
+    }
+    EXPECT_TRUE(testing::messages().empty());
+}
+
+// A command that writes the whole table from the roster takes what is being typed into the cell
+// first, so that it is asked about (or left alone) like any text the user wrote.
+TEST_F(RosterWindows, TheRostersTableCommandsTakeWhatIsBeingTypedFirst) {
+    const auto [row, column] = slotWhere({0}, {});
+    fillIn({"甲", 0});
+    testing::openRosterWindow();
+    const std::string slot = slotName({row, column});
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::string asked;  // a piece of the question asked, if one must be
+        std::string told;   // the message shown, if one must be
+        bool memberRemoved;
+    };
+    const Case cases[] = {
+        {"重建表格", [] { testing::click(RosterButton::Rebuild); }, slot, "", false},
+        {"全部重新填入", [] { testing::click(RosterButton::RefillAll); }, slot, "", false},
+        {"删除",
+         [] {
+             testing::selectMembers({0});
+             testing::click(RosterButton::Remove);
+         },
+         "", "以下单元格已被手动修改，未作改动：" + slot, true},
+    };
+    testing::answerQuestions(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::questions().clear();
+        testing::messages().clear();
+        const int requestsBefore = control->timetableRequests();
+        testing::beginCellEdit(row, column, "开会");
+        c.command();
+        EXPECT_FALSE(testing::cellEditorOpen());
+        EXPECT_EQ(textToUtf8(getCellText(row, column)), "开会");
+        if (c.asked.empty()) {
+            EXPECT_TRUE(testing::questions().empty());
+        } else {
+            ASSERT_EQ(testing::questions().size(), 1u);
+            EXPECT_NE(testing::questions()[0].text.find(c.asked), std::string::npos);
+        }
+        if (c.told.empty()) {
+            EXPECT_TRUE(testing::messages().empty());
+        } else {
+            ASSERT_EQ(testing::messages().size(), 1u);
+            EXPECT_EQ(testing::messages()[0].text, c.told);
+        }
+        EXPECT_EQ(testing::memberTable().empty(), c.memberRemoved);
+        EXPECT_EQ(control->timetableRequests(), requestsBefore);
+        // Back to the member's own cell for the next command.
+        if (!c.memberRemoved) testing::editCell(row, column, "甲");
+    }
+}
+
 TEST_F(RosterWindows, RefillAllAsksBeforeItLosesHandEditsAndFetchesEveryPageAgain) {
     fillIn({"甲", 0});
     fillIn({"乙", 1});
@@ -858,7 +956,8 @@ TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
     const Grid table = expectedTable(filled);
     for (int day = 0; day < 7; ++day)
         for (int block = 0; block < 5; ++block)
-            expected.text(day + 1, block + 1, u16(textToUtf8(table[day][block])));
+            expected.text(day + 1, block + 1, u16(textToUtf8(table[day][block])))
+                .colours(day + 1, block + 1, "none", "auto");
     // The members in roster order, the failed one with its reason and no count.
     expected.onSheet(1).sheetName(u"成员名单").size(4, 5);
     const std::vector<TableRow> rows = {
@@ -872,13 +971,23 @@ TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
     expected.type(1, 4, "number").number(1, 4, freeSlots(0));
     expected.type(2, 4, "number").number(2, 4, freeSlots(5));
     expected.type(3, 4, "blank");
-    // How many are free in each slot, as numbers.
+    // How many are free in each slot, as numbers, shaded by the share of the two filled members
+    // (the failed one counts in neither).
+    const auto hex = [](Rgb colour) {
+        char digits[7];
+        std::snprintf(digits, sizeof digits, "%02X%02X%02X", colour.red, colour.green, colour.blue);
+        return std::string(digits);
+    };
     expected.onSheet(2).sheetName(u"空闲人数").size(8, 6).text(0, 0, u"项目").text(1, 0, u"一");
     for (int day = 0; day < 7; ++day) {
         for (int block = 0; block < 5; ++block) {
             const int count = (workTerm().classes[0].isFree(day, block) ? 1 : 0) +
                               (workTerm().classes[5].isFree(day, block) ? 1 : 0);
             expected.type(day + 1, block + 1, "number").number(day + 1, block + 1, count);
+            // One of two free is step 3, both step 5.
+            const int step = count == 0 ? 0 : count == 1 ? 3 : 5;
+            expected.colours(day + 1, block + 1, step == 0 ? "none" : hex(heatBackground(step)),
+                             step == 0 ? "auto" : hex(heatText(step)));
         }
     }
     testing::expectXls(file, expected);

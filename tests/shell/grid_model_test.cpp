@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tavolin {
 namespace {
@@ -231,6 +232,98 @@ TEST_F(GridModelTest, EditingKeepsUnchangedBytesAndStoresWhatWasTyped) {
     EXPECT_EQ(grid.current(), (GridCell{3, 2}));
     EXPECT_FALSE(grid.mouseDoubleClicked({30, 175}));
     EXPECT_FALSE(grid.mouseDoubleClicked({181, 175}));
+}
+
+// A change worked out from a cell's text (a name appended, as the fill-in appends it) that reaches
+// the cell under edit goes in at once and once more when the edit ends, onto the text the edit
+// leaves: as if it had come just after the edit. Nothing typed and no name is lost.
+TEST_F(GridModelTest, ChangesToTheEditedCellApplyOntoWhatTheEditLeaves) {
+    const auto appendName = [](const char* name) -> CellTextChange {
+        return [name = Text(name)](const Text& text) {
+            return text.empty() ? name : text + "-" + name;
+        };
+    };
+    enum class End { KeptChanged, KeptUnchanged, Dropped };
+    struct Case {
+        const char* start;
+        End end;
+        std::vector<const char*> names;  // appended while the edit is under way
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"", End::KeptChanged, {}, "meeting"},
+        {"", End::KeptChanged, {"A"}, "meeting-A"},
+        {"", End::KeptChanged, {"A", "B"}, "meeting-A-B"},
+        {"", End::KeptUnchanged, {}, ""},
+        {"", End::KeptUnchanged, {"A"}, "A"},
+        {"", End::KeptUnchanged, {"A", "B"}, "A-B"},
+        {"", End::Dropped, {}, ""},
+        {"", End::Dropped, {"A"}, "A"},
+        {"", End::Dropped, {"A", "B"}, "A-B"},
+        {"x", End::KeptChanged, {}, "meeting"},
+        {"x", End::KeptChanged, {"A"}, "meeting-A"},
+        {"x", End::KeptChanged, {"A", "B"}, "meeting-A-B"},
+        {"x", End::KeptUnchanged, {}, "x"},
+        {"x", End::KeptUnchanged, {"A"}, "x-A"},
+        {"x", End::KeptUnchanged, {"A", "B"}, "x-A-B"},
+        {"x", End::Dropped, {}, "x"},
+        {"x", End::Dropped, {"A"}, "x-A"},
+        {"x", End::Dropped, {"A", "B"}, "x-A-B"},
+    };
+    for (const Case& c : cases) {
+        const char* const ends[] = {"kept changed", "kept unchanged", "dropped"};
+        SCOPED_TRACE(std::string("start \"") + c.start + "\", " + ends[static_cast<int>(c.end)] +
+                     ", " + std::to_string(c.names.size()) + " names");
+        grid.setCellText(1, 5, c.start);
+        grid.setCellText(2, 5, "");
+        grid.setCurrent({1, 5});
+        ASSERT_TRUE(grid.startEditing());
+        Text shown = c.start;
+        for (const char* name : c.names) {
+            grid.changeCellText(1, 5, appendName(name));
+            // The cell under the editor shows it at once.
+            shown = appendName(name)(shown);
+            EXPECT_EQ(grid.cellText(1, 5), shown);
+        }
+        // Another cell's change is its own.
+        grid.changeCellText(2, 5, appendName("C"));
+        const std::u16string edited = c.end == End::KeptChanged ? u"meeting" : textToUtf16(c.start);
+        EXPECT_TRUE(grid.finishEditing(c.end != End::Dropped, edited));
+        EXPECT_EQ(grid.cellText(1, 5), c.cell);
+        EXPECT_EQ(grid.cellText(2, 5), "C");
+        // Done with: neither a change after the edit nor the next edit takes them again.
+        grid.changeCellText(1, 5, appendName("D"));
+        EXPECT_EQ(grid.cellText(1, 5), appendName("D")(c.cell));
+        ASSERT_TRUE(grid.startEditing());
+        EXPECT_TRUE(grid.finishEditing(true, u"next"));
+        EXPECT_EQ(grid.cellText(1, 5), "next");
+    }
+}
+
+// A writer about to read and replace cells wholesale first has the front-end end the edit, keeping
+// what its editor holds; without a front-end the cell keeps its text.
+TEST_F(GridModelTest, EndingTheEditForAWholeTableWriterKeepsWhatWasTyped) {
+    int asked = 0;
+    grid.setEditEnder([this, &asked] {
+        ++asked;
+        grid.finishEditing(true, u"typed");
+    });
+    grid.finishEditingAsTyped();
+    EXPECT_EQ(asked, 0) << "nothing was being edited";
+
+    grid.setCurrent({2, 3});
+    ASSERT_TRUE(grid.startEditing());
+    grid.changeCellText(2, 3, [](const Text& text) { return text + "+"; });
+    grid.finishEditingAsTyped();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(grid.editing());
+    EXPECT_EQ(grid.cellText(2, 3), "typed+");
+
+    grid.setEditEnder(nullptr);
+    ASSERT_TRUE(grid.startEditing());
+    grid.finishEditingAsTyped();
+    EXPECT_FALSE(grid.editing());
+    EXPECT_EQ(grid.cellText(2, 3), "typed+");
 }
 
 }  // namespace

@@ -114,6 +114,32 @@ TEST(ListModel, OnlyAChoiceFromTheListOrAnArrowKeyRaisesTheChoice) {
     EXPECT_EQ(watched.choices, std::vector<int>{2});
 }
 
+// A whole list replaced at once comes to the control as one change, however long it is; the
+// items keep their bytes, and nothing chosen or typed before is left over.
+TEST(ListModel, AReplacedListIsOneChange) {
+    WatchedList watched;
+    ListModel& list = watched.list;
+    list.setChosen(1);
+    list.textTyped(u"计算");
+    watched.changes.clear();
+    TextList texts;
+    for (int i = 0; i < 10000; ++i) texts.push_back("C" + std::to_string(i));
+    texts[5000] = "B\x81";
+    list.replaceAll(texts);
+    EXPECT_EQ(watched.changes, std::vector<ListChange>{ListChange::Replaced});
+    EXPECT_EQ(list.count(), 10000);
+    EXPECT_EQ(list.itemText(9999), "C9999");
+    EXPECT_EQ(list.itemText(5000), "B\x81");
+    EXPECT_EQ(list.shownText(5000), u"B\uFFFD");
+    EXPECT_EQ(list.chosen(), -1);
+    EXPECT_EQ(list.fieldText(), u"");
+    EXPECT_TRUE(watched.choices.empty());
+
+    list.replaceAll({});
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.itemText(0), "");
+}
+
 // The arrow keys move from the chosen item, whatever the field holds, and stop at the ends.
 TEST(ListModel, ArrowKeysStepFromTheChosenItem) {
     struct Row {

@@ -280,23 +280,42 @@ TEST_F(Win32Windows, ControlsSitWhereTheLayoutPutsThemAtTheDisplaysDpi) {
     EXPECT_LE(std::abs((left + right) / 2 - scaled(220, dpi_)), scaled(5, dpi_));
 }
 
-TEST_F(Win32Windows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
+// Each window's client area is its layout's at the display's DPI, whatever frame the system draws
+// around it, and holds every one of its controls whole; the windows are fixed and centred.
+TEST_F(Win32Windows, WindowsHoldEveryControlInTheirClientAreaAndAreCentred) {
     showDialogByClick();
+    input::click(mainWindow().rosterButton);
+    ASSERT_TRUE(input::waitFor([] { return IsWindowVisible(rosterWindow().window) != FALSE; }));
     struct Row {
         const char* name;
         HWND window;
-        SIZE outer;
+        SIZE client;
         const char* title;
     };
     const Row rows[] = {
         {"main window", mainWindow().window, win32::mainWindowSize, "Tavolin"},
-        {"add-member dialog", addMemberDialog().dialog, win32::addMemberDialogSize, ""}};
+        {"add-member dialog", addMemberDialog().dialog, win32::addMemberDialogSize, ""},
+        {"roster window", rosterWindow().window, win32::rosterWindowSize, "成员名单"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        RECT frame{};
-        GetWindowRect(row.window, &frame);
-        EXPECT_EQ(frame.right - frame.left, scaled(row.outer.cx, dpi_));
-        EXPECT_EQ(frame.bottom - frame.top, scaled(row.outer.cy, dpi_));
+        RECT client{};
+        GetClientRect(row.window, &client);
+        EXPECT_EQ(client.right, scaled(row.client.cx, dpi_));
+        EXPECT_EQ(client.bottom, scaled(row.client.cy, dpi_));
+        int controls = 0;
+        for (HWND child = GetWindow(row.window, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            SCOPED_TRACE(className(child) + " " + std::to_string(GetDlgCtrlID(child)) + " " +
+                         input::windowTextUtf8(child));
+            const RECT place = placeInParent(child);
+            EXPECT_GE(place.left, 0);
+            EXPECT_GE(place.top, 0);
+            EXPECT_LE(place.right, client.right);
+            EXPECT_LE(place.bottom, client.bottom);
+            ++controls;
+        }
+        EXPECT_GE(controls, 5);
+
         EXPECT_EQ(input::windowTextUtf8(row.window), row.title);
         const LONG style = GetWindowLongW(row.window, GWL_STYLE);
         EXPECT_EQ(style & WS_THICKFRAME, 0) << "fixed frame";
@@ -305,6 +324,8 @@ TEST_F(Win32Windows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
         EXPECT_NE(style & WS_SYSMENU, 0);
         EXPECT_EQ(GetParent(row.window), nullptr);
         EXPECT_EQ(GetWindow(row.window, GW_OWNER), nullptr);
+        RECT frame{};
+        GetWindowRect(row.window, &frame);
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(row.window, MONITOR_DEFAULTTOPRIMARY), &monitor);
@@ -312,10 +333,23 @@ TEST_F(Win32Windows, WindowsHaveTheirFixedOuterSizeAndAreCentred) {
         EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 2);
         EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 2);
     }
+
+    // A frame of another size (the user chose larger captions or borders): the client area
+    // keeps its size.
+    HWND window = mainWindow().window;
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left - 20,
+                 frame.bottom - frame.top - 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(window, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, scaled(win32::mainWindowSize.cx, dpi_));
+    EXPECT_EQ(client.bottom, scaled(win32::mainWindowSize.cy, dpi_));
 }
 
-// "成员名单" opens the roster window: parentless, fixed, centred, its controls where the layout
-// puts them on the two panes and the progress strip, at the display's DPI; a close hides it.
+// "成员名单" opens the roster window, its controls where the layout puts them on the two panes
+// and the progress strip, at the display's DPI; a close hides it.
 TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
     EXPECT_EQ(rosterWindow().window, nullptr);
     input::click(mainWindow().rosterButton);
@@ -324,20 +358,7 @@ TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
     ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
     EXPECT_EQ(GetParent(window), nullptr);
     EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
-    EXPECT_EQ(input::windowTextUtf8(window), "成员名单");
-    RECT frame{};
-    GetWindowRect(window, &frame);
-    EXPECT_EQ(frame.right - frame.left, scaled(600, dpi_));
-    EXPECT_EQ(frame.bottom - frame.top, scaled(460, dpi_));
-    const LONG style = GetWindowLongW(window, GWL_STYLE);
-    EXPECT_EQ(style & WS_THICKFRAME, 0) << "fixed frame";
-    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
-    EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 2);
-    EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 2);
+    // Its size, frame and place: WindowsHoldEveryControlInTheirClientAreaAndAreCentred.
     EXPECT_EQ(win32::layoutDpiOf(window), dpi_);
 
     const auto button = [](RosterCommand command) {

@@ -74,6 +74,13 @@ Text cell(int row, int column);
 // Edits a body cell in place as a user does: a double click, the text typed over what it held
 // (key by key), Return.
 void editCell(int row, int column, std::string_view utf8);
+// The same edit left under way: the double click and the typing, the editor still open.
+void beginCellEdit(int row, int column, std::string_view utf8);
+// Whether the grid's editor is open.
+bool cellEditorOpen();
+// Ends the edit under way: Return or Escape in the editor, or a click on another body cell.
+enum class EditEnd { Return, Escape, ClickElsewhere };
+void endCellEdit(EditEnd end);
 
 // ---- The slot inspector
 // ----------------------------------------------------------------------------------

@@ -329,23 +329,63 @@ const QtSaveDialogFacts& lastSaveDialogFacts() {
     return saveDialogFacts;
 }
 
+namespace {
+
+// The grid's editor while it is open.
+QLineEdit* openCellEditor(ScheduleGrid* grid) {
+    if (grid == nullptr || !grid->isEditing()) return nullptr;
+    for (QLineEdit* field : grid->findChildren<QLineEdit*>())
+        if (field->isVisible()) return field;
+    return nullptr;
+}
+
+}  // namespace
+
 void editCell(int row, int column, std::string_view utf8) {
+    beginCellEdit(row, column, utf8);
+    endCellEdit(EditEnd::Return);
+}
+
+void beginCellEdit(int row, int column, std::string_view utf8) {
     ScheduleGrid* grid = mainWindow().scheduleGrid;
     ASSERT_NE(grid, nullptr);
     const QRect place = grid->visibleCellRect(row, column);
     ASSERT_FALSE(place.isEmpty());
     QApplication::setActiveWindow(grid->window());
     QTest::mouseDClick(grid, Qt::LeftButton, {}, place.center());
-    ASSERT_TRUE(grid->isEditing());
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* field : grid->findChildren<QLineEdit*>())
-        if (field->isVisible()) editor = field;
+    QLineEdit* editor = openCellEditor(grid);
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Delete);
     typeKeys(editor, utf8);
-    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(grid->isEditing());
+}
+
+bool cellEditorOpen() {
+    return openCellEditor(mainWindow().scheduleGrid) != nullptr;
+}
+
+void endCellEdit(EditEnd end) {
+    ScheduleGrid* grid = mainWindow().scheduleGrid;
+    QLineEdit* editor = openCellEditor(grid);
+    ASSERT_NE(editor, nullptr) << "no edit under way";
+    switch (end) {
+        case EditEnd::Return:
+            QTest::keyClick(editor, Qt::Key_Return);
+            break;
+        case EditEnd::Escape:
+            QTest::keyClick(editor, Qt::Key_Escape);
+            break;
+        case EditEnd::ClickElsewhere: {
+            const GridCell edited = *grid->model().editingCell();
+            const GridCell other{edited.row == 1 ? 2 : 1, edited.column};
+            QTest::mouseClick(grid, Qt::LeftButton, {},
+                              grid->visibleCellRect(other.row, other.column).center());
+            break;
+        }
+    }
     ASSERT_FALSE(grid->isEditing());
+    ASSERT_FALSE(editor->isVisible());
 }
 
 namespace {

@@ -395,6 +395,11 @@ POINT middleOf(const GridRect& rect) {
 }  // namespace
 
 void editCell(int row, int column, std::string_view utf8) {
+    beginCellEdit(row, column, utf8);
+    endCellEdit(EditEnd::Return);
+}
+
+void beginCellEdit(int row, int column, std::string_view utf8) {
     tavolin::win32::ScheduleGrid* grid = mainWindow().scheduleGrid;
     ASSERT_NE(grid, nullptr);
     const GridRect place = grid->model().visibleCellRect(row, column);
@@ -407,8 +412,36 @@ void editCell(int row, int column, std::string_view utf8) {
     SendMessageW(editor, EM_SETSEL, 0, -1);
     SendMessageW(editor, WM_CLEAR, 0, 0);
     win32::typeText(editor, utf8);
-    win32::pressKey(editor, VK_RETURN);
+    ASSERT_TRUE(grid->model().editing());
+}
+
+bool cellEditorOpen() {
+    const tavolin::win32::ScheduleGrid* grid = mainWindow().scheduleGrid;
+    return grid != nullptr && grid->model().editing() && grid->editor() != nullptr &&
+           IsWindowVisible(grid->editor());
+}
+
+void endCellEdit(EditEnd end) {
+    ASSERT_TRUE(cellEditorOpen()) << "no edit under way";
+    tavolin::win32::ScheduleGrid* grid = mainWindow().scheduleGrid;
+    HWND editor = grid->editor();
+    switch (end) {
+        case EditEnd::Return:
+            win32::pressKey(editor, VK_RETURN);
+            break;
+        case EditEnd::Escape:
+            win32::pressKey(editor, VK_ESCAPE);
+            break;
+        case EditEnd::ClickElsewhere: {
+            const GridCell edited = *grid->model().editingCell();
+            const GridRect other =
+                grid->model().visibleCellRect(edited.row == 1 ? 2 : 1, edited.column);
+            click(grid->handle(), middleOf(other));
+            break;
+        }
+    }
     ASSERT_FALSE(grid->model().editing());
+    ASSERT_FALSE(IsWindowVisible(editor));
 }
 
 std::string hoverCell(int row, int column) {

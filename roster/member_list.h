@@ -22,9 +22,11 @@ struct DecodedList {
     ListEncoding encoding = ListEncoding::Gb18030;
 };
 
-// A file's bytes as program text. A byte-order mark says UTF-8 or UTF-16; without one, bytes
-// that are well-formed UTF-8 throughout are UTF-8 and anything else is GBK/GB18030 (a Chinese
-// text in GBK is practically never well-formed UTF-8, while ASCII reads the same either way).
+// A file's bytes as program text. A byte-order mark says UTF-8 or UTF-16; without one, a file
+// in which many units hold a zero byte in the same half is UTF-16, and otherwise its zero bytes
+// are dropped as strays, after which bytes that are well-formed UTF-8 throughout are UTF-8 and
+// anything else is GBK/GB18030 (a Chinese text in GBK is practically never well-formed UTF-8,
+// while ASCII reads the same either way).
 DecodedList decodeListFile(std::string_view bytes);
 
 struct ListedMember {

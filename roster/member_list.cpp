@@ -187,6 +187,11 @@ std::size_t tabAt(std::string_view text, std::size_t at) {
 Text cleanField(std::string_view field) {
     Text cleaned;
     cleaned.reserve(field.size());
+    // The first and the end of the last character that is no blank, in `cleaned`. Found while the
+    // field's own characters are stepped through: in the cleaned text a damaged lead byte before
+    // a control character would take the space that replaces it for its second byte.
+    std::size_t begin = Text::npos;
+    std::size_t end = 0;
     bool inControlRun = false;
     for (std::size_t at = 0; at < field.size();) {
         if (isControl(field[at])) {
@@ -196,24 +201,16 @@ Text cleanField(std::string_view field) {
             continue;
         }
         inControlRun = false;
-        const std::size_t length = characterLength(field, at);
+        const std::size_t blank = blankAt(field, at);
+        const std::size_t length = blank > 0 ? blank : characterLength(field, at);
+        if (blank == 0) {
+            if (begin == Text::npos) begin = cleaned.size();
+            end = cleaned.size() + length;
+        }
         cleaned.append(field.substr(at, length));
         at += length;
     }
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool seen = false;
-    for (std::size_t at = 0; at < cleaned.size();) {
-        const std::size_t blank = blankAt(cleaned, at);
-        const std::size_t length = blank > 0 ? blank : characterLength(cleaned, at);
-        if (blank == 0) {
-            if (!seen) begin = at;
-            seen = true;
-            end = at + length;
-        }
-        at += length;
-    }
-    return seen ? cleaned.substr(begin, end - begin) : Text();
+    return begin == Text::npos ? Text() : cleaned.substr(begin, end - begin);
 }
 
 using SeparatorAt = std::size_t (*)(std::string_view, std::size_t);
@@ -269,9 +266,27 @@ std::vector<Text> splitFields(std::string_view line, SeparatorAt separatorAt,
     return fields;
 }
 
-// Whether the line holds the separator outside quoted fields.
+// Whether the line holds the separator outside quoted fields with something after it: a
+// trailing empty field (a stray TAB after "张三,一班", a spreadsheet's empty last column) decides
+// nothing.
 bool holdsSeparator(std::string_view line, SeparatorAt separatorAt) {
-    return splitFields(line, separatorAt, std::string_view::npos).size() > 1;
+    std::vector<Text> fields = splitFields(line, separatorAt, std::string_view::npos);
+    while (fields.size() > 1 && cleanField(fields.back()).empty()) fields.pop_back();
+    return fields.size() > 1;
+}
+
+// The line without its trailing TABs, commas and blanks.
+std::string_view withoutTrailingSeparators(std::string_view line) {
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        if (const std::size_t skipped = std::max(blankAt(line, at), commaAt(line, at))) {
+            at += skipped;
+            continue;
+        }
+        at += characterLength(line, at);
+        end = at;
+    }
+    return line.substr(0, end);
 }
 
 // A spreadsheet's column headings, GBK.
@@ -373,7 +388,9 @@ ParsedList parseMemberList(const Text& text) {
         } else if (holdsSeparator(line, commaAt)) {
             fields = splitFields(line, commaAt, std::string_view::npos);
         } else {
-            // Blanks before the name are no empty name here.
+            // Blanks before the name are no empty name here, and a trailing separator that
+            // decided nothing is no part of the class.
+            line = withoutTrailingSeparators(line);
             while (!line.empty() && blankAt(line, 0) > 0) line.remove_prefix(blankAt(line, 0));
             fields = splitFields(line, blankAt, 2);
         }

@@ -44,6 +44,7 @@ struct ParsedList {
 // One member a line; lines of blanks only are skipped. The name and the class are separated by
 // a TAB when the line holds one, else by the first comma ("," or "，"), else by the first run of
 // blanks (ASCII or full-width spaces): the name is then the first word and the class the rest.
+// Only a separator with more than blanks after it counts: a trailing TAB or comma is none.
 // Columns after the second are ignored. A field in double quotes (as spreadsheet programs quote
 // a cell holding a TAB, a line break or a quote) may hold the separator and line breaks, and ""
 // stands for one quote; inside a name or class every run of TABs and line breaks becomes one

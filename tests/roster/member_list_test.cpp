@@ -59,6 +59,17 @@ TEST(MemberListParse, SeparatorsQuotesAndOddLines) {
         {"a name alone; a class alone",
          "张三\n\t1班\n李四\t",
          {{1, "张三", ""}, {2, "", "1班"}, {3, "李四", ""}}},
+        {"a trailing empty field decides nothing",
+         "张三,一班\t\n李四 二班\t \n王五,\t\n赵六\t三班\t\n孙七 四班,\n周八，五班\t\t",
+         {{1, "张三", "一班"},
+          {2, "李四", "二班"},
+          {3, "王五", ""},
+          {4, "赵六", "三班"},
+          {5, "孙七", "四班"},
+          {6, "周八", "五班"}}},
+        {"an empty field before a filled one still counts",
+         "吴九\t\t13800000000\n\"郑 十\",",
+         {{1, "吴九", ""}, {2, "郑 十", ""}}},
         {"columns after the second ignored",
          "张三,1班,备注,\n李四\t2班\t\t13800000000",
          {{1, "张三", "1班"}, {2, "李四", "2班"}}},
@@ -93,13 +104,15 @@ TEST(MemberListParse, SeparatorsQuotesAndOddLines) {
 
 TEST(MemberListParse, ALeadByteBeforeALineBreakOrATabStandsAlone) {
     // A damaged GBK file: a character cut short at the end of a line or before a TAB.
-    const ParsedList parsed = parseMemberList("ab\x81\nc\x81\t1\xB0\r\nd\t2");
-    ASSERT_EQ(parsed.members.size(), 3u);
+    const ParsedList parsed = parseMemberList("ab\x81\nc\x81\t1\xB0\r\nd\t2\ne,3\xB0\t");
+    ASSERT_EQ(parsed.members.size(), 4u);
     EXPECT_EQ(parsed.members[0].name, "ab\x81");
     EXPECT_EQ(parsed.members[0].typedClass, "");
     EXPECT_EQ(parsed.members[1].name, "c\x81");
     EXPECT_EQ(parsed.members[1].typedClass, "1\xB0");
     EXPECT_EQ(parsed.members[2].lineNumber, 3);
+    // The TAB after it, a trailing empty field, is no part of the class either.
+    EXPECT_EQ(parsed.members[3].typedClass, "3\xB0");
 }
 
 TEST(MemberListParse, TenThousandLines) {

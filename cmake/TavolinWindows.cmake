@@ -55,8 +55,15 @@ if(TAVOLIN_BUILD_BENCH)
   target_compile_options(benchmark PRIVATE -UUNICODE -U_UNICODE)
 endif()
 
-# The full single header of cpp-httplib (Debian's binary package has only a split Linux build).
-if(EXISTS ${TAVOLIN_HTTPLIB_SOURCE_DIR}/httplib.h)
+# The full single header of cpp-httplib (Debian's binary package has only a split Linux build), for
+# the sample site's server: the demo, the tests and the benchmarks need it, the program does not.
+if(TAVOLIN_WITH_SAMPLE_SITE)
+  if(NOT EXISTS ${TAVOLIN_HTTPLIB_SOURCE_DIR}/httplib.h)
+    message(FATAL_ERROR "cpp-httplib's full header is not in ${TAVOLIN_HTTPLIB_SOURCE_DIR} "
+                        "(scripts/windows.sh fetches it). tavolin-demo, the tests and the "
+                        "benchmarks need it; for tavolin.exe alone configure with "
+                        "-DTAVOLIN_BUILD_TESTS=OFF -DTAVOLIN_BUILD_BENCH=OFF -DTAVOLIN_BUILD_DEMO=OFF")
+  endif()
   add_library(Tavolin::httplib INTERFACE IMPORTED)
   set_target_properties(Tavolin::httplib PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES ${TAVOLIN_HTTPLIB_SOURCE_DIR}

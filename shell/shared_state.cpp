@@ -1,7 +1,7 @@
-// The shared state and its release at exit.
+// The shared state and its release at exit. The proxy settings are constants (web/http.h):
+// nothing to release, and nothing written that a request still under way may be reading.
 
 #include "shell/shell.h"
-#include "web/http.h"
 
 namespace tavolin {
 
@@ -9,7 +9,6 @@ TextList termCodes;
 
 void releaseSharedState() {
     TextList().swap(termCodes);
-    releaseProxySettings();
 }
 
 }  // namespace tavolin

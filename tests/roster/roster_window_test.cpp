@@ -860,7 +860,7 @@ TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
         for (int block = 0; block < 5; ++block)
             expected.text(day + 1, block + 1, u16(textToUtf8(table[day][block])));
     // The members in roster order, the failed one with its reason and no count.
-    expected.onSheet(1).sheetName(u"成员名单").size(4, 5);
+    expected.onSheet(1).sheetName(u"成员名单").size(4, 6).text(0, 5, u"调整");
     const std::vector<TableRow> rows = {
         filledRow(filled[0]),
         filledRow(filled[1]),
@@ -872,6 +872,8 @@ TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
     expected.type(1, 4, "number").number(1, 4, freeSlots(0));
     expected.type(2, 4, "number").number(2, 4, freeSlots(5));
     expected.type(3, 4, "blank");
+    // Nobody has adjusted hours.
+    for (int row = 1; row <= 3; ++row) expected.type(row, 5, "blank");
     // How many are free in each slot, as numbers.
     expected.onSheet(2).sheetName(u"空闲人数").size(8, 6).text(0, 0, u"项目").text(1, 0, u"一");
     for (int day = 0; day < 7; ++day) {

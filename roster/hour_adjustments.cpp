@@ -12,7 +12,6 @@ struct Words {
     Text busy = utf8ToText("忙");
     Text free = utf8ToText("闲");
     Text separator = utf8ToText("；");
-    Text fullWidthSpace = utf8ToText("\u3000");
 
     Words() {
         const char* const dayNames[dayCount] = {"周一", "周二", "周三", "周四",
@@ -35,13 +34,15 @@ std::size_t characterWidth(const Text& text, std::size_t at) {
     return static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size() ? 2 : 1;
 }
 
+// "；" and "\u3000" (the full-width space) in GBK.
 bool isSeparator(std::string_view character) {
-    return character == ";" || character == "\n" || character == "\r" ||
-           character == words().separator;
+    if (character.size() == 2) return character[0] == '\xA3' && character[1] == '\xBB';
+    return character[0] == ';' || character[0] == '\n' || character[0] == '\r';
 }
 
 bool isBlank(std::string_view character) {
-    return character == " " || character == "\t" || character == words().fullWidthSpace;
+    if (character.size() == 2) return character[0] == '\xA1' && character[1] == '\xA1';
+    return character[0] == ' ' || character[0] == '\t';
 }
 
 // The slot and setting of an entry whose blanks are taken out; false for anything else.

@@ -107,8 +107,11 @@ Text shownCellText(const CellValue& value) {
 }
 
 SavedRoster readSavedRoster(std::string_view file) {
+    return savedRosterOf(readWorkbook(file));
+}
+
+SavedRoster savedRosterOf(const ReadWorkbook& workbook) {
     SavedRoster roster;
-    const ReadWorkbook workbook = readWorkbook(file);
     if (workbook.problem != WorkbookProblem::None) {
         roster.failure = refusal(problemReason(workbook.problem));
         return roster;

@@ -34,6 +34,8 @@ struct SavedRoster {
 };
 
 SavedRoster readSavedRoster(std::string_view file);
+// The same from a workbook read already.
+SavedRoster savedRosterOf(const ReadWorkbook& workbook);
 
 // A cell's value as a spreadsheet program shows it in the General format (program text).
 Text shownCellText(const CellValue& value);

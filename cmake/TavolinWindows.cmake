@@ -48,12 +48,13 @@ if(TAVOLIN_BUILD_BENCH)
 endif()
 
 # The full single header of cpp-httplib (Debian's binary package has only a split Linux build), for
-# the sample site and the tests' servers; tavolin.exe alone builds without it.
-if(TAVOLIN_BUILD_DEMO OR TAVOLIN_BUILD_TESTS OR TAVOLIN_BUILD_BENCH)
+# the sample site's server: the demo, the tests and the benchmarks need it, the program does not.
+if(TAVOLIN_WITH_SAMPLE_SITE)
   if(NOT EXISTS ${TAVOLIN_HTTPLIB_SOURCE_DIR}/httplib.h)
     message(FATAL_ERROR "cpp-httplib's full header is not in ${TAVOLIN_HTTPLIB_SOURCE_DIR} "
-                        "(scripts/windows.sh fetches it); tavolin.exe alone builds without it "
-                        "(-DTAVOLIN_BUILD_DEMO=OFF -DTAVOLIN_BUILD_TESTS=OFF -DTAVOLIN_BUILD_BENCH=OFF)")
+                        "(scripts/windows.sh fetches it). tavolin-demo, the tests and the "
+                        "benchmarks need it; for tavolin.exe alone configure with "
+                        "-DTAVOLIN_BUILD_TESTS=OFF -DTAVOLIN_BUILD_BENCH=OFF -DTAVOLIN_BUILD_DEMO=OFF")
   endif()
   add_library(Tavolin::httplib INTERFACE IMPORTED)
   set_target_properties(Tavolin::httplib PROPERTIES

@@ -9,10 +9,10 @@ namespace tavolin {
 
 namespace {
 
-constexpr int memberListColumns = 5;
-// 姓名, 班级, 学期, 状态, 空闲时段数, in characters: room for a long class or term name and a
-// failure reason on one line.
-constexpr double memberListWidths[memberListColumns] = {12, 20, 24, 40, 12};
+constexpr int memberListColumns = 6;
+// 姓名, 班级, 学期, 状态, 空闲时段数, 调整, in characters: room for a long class or term name, a
+// failure reason and a few adjusted slots on one line.
+constexpr double memberListWidths[memberListColumns] = {12, 20, 24, 40, 12, 40};
 
 std::string address(std::uint32_t row, std::uint16_t column) {
     return xls::cellAddress({static_cast<std::uint16_t>(row), column});
@@ -33,7 +33,8 @@ bool hasSheetNamed(excel::Workbook& workbook, const Text& name) {
 
 void fillMemberList(excel::Worksheet& sheet, const std::vector<RosterSheetMember>& members) {
     sheet.Range("A1").PasteSpecial({utf8ToText("姓名"), utf8ToText("班级"), utf8ToText("学期"),
-                                    utf8ToText("状态"), utf8ToText("空闲时段数")});
+                                    utf8ToText("状态"), utf8ToText("空闲时段数"),
+                                    utf8ToText("调整")});
     // A sheet ends at row 65536: a roster never comes near it, but the rows stop there.
     const std::size_t rows = std::min<std::size_t>(members.size(), xls::maxRows - 1);
     for (std::size_t i = 0; i < rows; ++i) {
@@ -44,6 +45,8 @@ void fillMemberList(excel::Worksheet& sheet, const std::vector<RosterSheetMember
         if (member.freeSlotCount.has_value()) {
             sheet.Range(address(row, 4)).setValue(*member.freeSlotCount);
         }
+        if (!member.adjustments.empty())
+            sheet.Range(address(row, 5)).PasteSpecial({member.adjustments});
     }
     for (std::uint16_t column = 0; column < memberListColumns; ++column) {
         sheet.Range(address(0, column)).setColumnWidth(memberListWidths[column]);

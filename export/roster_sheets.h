@@ -4,8 +4,9 @@
 // numbers a spreadsheet program can calculate with and colour. Plain data in, worksheets of the
 // object model out; the front-ends fill RosterSheetsInput from their roster and grid.
 //
-// "成员名单": a header row 姓名 | 班级 | 学期 | 状态 | 空闲时段数, then one row per member in
-// roster order; every cell centred and framed by thin lines.
+// "成员名单": a header row 姓名 | 班级 | 学期 | 状态 | 空闲时段数 | 调整, then one row per member
+// in roster order; every cell centred and framed by thin lines. Columns are only ever added at the
+// end: a saved workbook is read back by its headers, and older workbooks lack the later ones.
 // "空闲人数": the table's layout (A1:F8, the same widths, heights, centring, wrap and lines), the
 // table's own header row and weekday column, and a number in every slot, 0 where nobody is free;
 // a slot's cell is shaded as the table's heat map shades it.
@@ -28,6 +29,9 @@ struct RosterSheetMember {
     // For a filled member; a member without one (failed, cancelled, still in progress) gets an
     // empty cell, since no count of its free slots is known.
     std::optional<int> freeSlotCount;
+    // The member's own busy and free hours in the words of roster/hour_adjustments.h; empty
+    // when every slot follows the timetable.
+    Text adjustments;
 };
 
 // A slot's colours on "空闲人数"; an unshaded slot stays like the table's plain cells.

@@ -1,6 +1,7 @@
 // Writes the fuzz targets' initial inputs from the sample site: its pages whole for the page
 // target, and pieces of them (class names, markers, a timetable row) in the input layout of the
-// text, encoding and cookie targets.
+// text, encoding and cookie targets; and small workbooks with a roster sheet for the workbook
+// target.
 //
 // Usage: tavolin-fuzz-corpus <folder>; one sub-folder per target is made in it.
 
@@ -11,7 +12,9 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "export/biff8_writer.h"
 #include "sample-site/sample_site.h"
 #include "site/markers.h"
 #include "web/text.h"
@@ -75,6 +78,28 @@ Text firstDayRow(const Text& page) {
     if (start == Text::npos) return page.substr(0, 2048);
     const auto end = page.find(dayRowMarker, start + dayRowMarker.size());
     return page.substr(start, end == Text::npos ? 2048 : end - start + dayRowMarker.size());
+}
+
+// A workbook of the table's sheet and a sheet "成员名单" of the given rows (texts, UTF-16).
+std::string workbookInput(const std::vector<std::vector<std::u16string>>& rows) {
+    const auto cell = [](std::size_t row, std::size_t column, const std::u16string& text) {
+        xls::SheetCell made;
+        made.position = {static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(column)};
+        made.text = text;
+        return made;
+    };
+    std::vector<xls::SheetData> sheets(2);
+    sheets[0].cells.push_back(cell(0, 0, u"项目"));
+    sheets[1].name = u"成员名单";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            sheets[1].cells.push_back(cell(r, c, rows[r][c]));
+    }
+    xls::SheetCell count = cell(1, 4, u"");
+    count.number = 12;
+    sheets[1].cells.push_back(count);
+    const xls::ByteBuffer bytes = xls::buildWorkbookFile(sheets).bytes;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -144,6 +169,15 @@ int main(int argc, char** argv) {
                               className + "; secure",
                           "a=5"}));
     write("cookies", "from-marker", cookieInput(1, {"X=1; BA=3; A=2;", "A=", ";"}));
+
+    // Workbooks with a roster sheet, the columns where Tavolin puts them and moved.
+    write("workbook", "roster.xls",
+          workbookInput({{u"姓名", u"班级", u"学期", u"状态", u"空闲时段数", u"调整"},
+                         {u"张三", u"计算机1701班", u"2017-2018学年第一学期", u"已填入", u"",
+                          u"周二第7、8节 忙；周五晚上 闲"},
+                         {u"欧阳 明", u"12", u"", u"", u"", u"周一晚上 闲"}}));
+    write("workbook", "roster-moved.xls",
+          workbookInput({{u"标题"}, {u"调整", u"姓名"}, {u"周日第1、2节 忙", u"李四"}}));
 
     std::printf("%d initial inputs written to %s\n", written, argv[1]);
     return 0;

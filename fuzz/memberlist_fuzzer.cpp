@@ -1,7 +1,7 @@
 // Reading a list of members from arbitrary file bytes: the decoded text holds no zero byte, every
-// member's fields hold no control character and no blank at either end, a list written back
-// from the members reads as the same members, and every class read matches itself exactly and,
-// without its spaces, is never unknown.
+// member's fields hold no control character and no blank at either end, a TAB after the last
+// line changes nothing, a list written back from the members reads as the same members, and
+// every class read matches itself exactly and, without its spaces, is never unknown.
 //
 // Input: the file's bytes.
 
@@ -48,6 +48,17 @@ std::size_t lineCount(const Text& text) {
     return lines;
 }
 
+bool sameMembers(const ParsedList& a, const ParsedList& b) {
+    if (a.headingSkipped != b.headingSkipped || a.members.size() != b.members.size()) return false;
+    for (std::size_t i = 0; i < a.members.size(); ++i) {
+        if (a.members[i].lineNumber != b.members[i].lineNumber ||
+            a.members[i].name != b.members[i].name ||
+            a.members[i].typedClass != b.members[i].typedClass)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,12 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!typed.empty()) classes.push_back(typed);
     }
 
-    // Written back one member a line, TAB between name and class, the list reads the same. (A
-    // quote in a field may open a quoted field there, which is no longer the same list.)
+    // A TAB after the last line (a stray key, a spreadsheet's empty last column) changes nothing.
+    FUZZ_CHECK(sameMembers(parseMemberList(decoded.text + "\t"), parsed), {"text", decoded.text});
+
+    // Written back one member a line as spreadsheet rows (TAB between name and class, and a third
+    // column so that an empty class still leaves the TAB a separator), the list reads the same.
+    // (A quote in a field may open a quoted field there, which is no longer the same list.)
     if (!quoted) {
         Text written;
         for (const ListedMember& member : parsed.members)
-            written += member.name + "\t" + member.typedClass + "\n";
+            written += member.name + "\t" + member.typedClass + "\t-\n";
         const ParsedList again = parseMemberList(written);
         // A heading kept as a member after the list's own heading is a heading when it comes
         // first.

@@ -1,7 +1,10 @@
 #include "roster/member_list.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "web/unicode.h"
 
@@ -37,6 +40,104 @@ std::u16string utf16Units(std::string_view bytes, bool littleEndian) {
 Text withoutZeroBytes(Text text) {
     std::erase(text, '\0');
     return text;
+}
+
+// Whether UTF-16 units are text a list can hold: every surrogate paired, no control character but
+// TAB and the line breaks, no noncharacter U+FFFE/U+FFFF. A zero unit passes; it is dropped later.
+bool readsAsListText(std::u16string_view units) {
+    while (!units.empty()) {
+        char32_t c = 0;
+        const std::size_t length = unicode::decodeUtf16(units, c);
+        if (length == 0) return false;
+        const bool control =
+            (c < 0x20 && c != 0 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
+        if (control || c == 0xFFFE || c == 0xFFFF) return false;
+        units.remove_prefix(length);
+    }
+    return true;
+}
+
+struct ZeroBytes {
+    std::size_t atEven = 0;
+    std::size_t atOdd = 0;
+};
+
+ZeroBytes countZeroBytes(std::string_view bytes) {
+    ZeroBytes zeros;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') ++(i % 2 ? zeros.atOdd : zeros.atEven);
+    }
+    return zeros;
+}
+
+// UTF-16 without a byte-order mark shows itself by the zero high bytes of its ASCII characters
+// (line breaks, TABs, commas, digits): many of them, nearly all in the same half of the units. A
+// stray zero byte or two in a GBK or UTF-8 file make no such pattern, so such a file is never
+// taken for UTF-16.
+std::optional<std::u16string> utf16IfItShows(std::string_view bytes) {
+    const ZeroBytes zeros = countZeroBytes(bytes);
+    // Zero high bytes at odd offsets: little-endian.
+    const bool littleEndian = zeros.atOdd > zeros.atEven;
+    const std::size_t lined = std::max(zeros.atOdd, zeros.atEven);
+    const std::size_t across = std::min(zeros.atOdd, zeros.atEven);
+    const std::size_t units = bytes.size() / 2;
+    // At least a quarter of the units: a line of a name, a TAB, a class of CJK characters only
+    // and CR LF, in a dozen units; stray zero bytes, even one at the end of every line, make
+    // fewer.
+    if (lined < 3 || lined <= across || lined * 4 < units) return std::nullopt;
+    std::u16string decoded = utf16Units(bytes, littleEndian);
+    if (!readsAsListText(decoded)) return std::nullopt;
+    return decoded;
+}
+
+// How many units are what a Chinese list is made of: ASCII, CJK ideographs, CJK punctuation and
+// full-width forms.
+std::size_t commonUnits(std::u16string_view units) {
+    return static_cast<std::size_t>(std::count_if(units.begin(), units.end(), [](char16_t unit) {
+        return (unit >= 0x09 && unit < 0x7F) || (unit >= 0x3000 && unit <= 0x303F) ||
+               (unit >= 0x4E00 && unit <= 0x9FFF) || (unit >= 0xFF00 && unit <= 0xFFEF);
+    }));
+}
+
+// The same for bytes of any length. An odd length means one stray byte, which shifts every unit
+// after it. Taken out is the zero byte whose removal lines up the most zero bytes; where several
+// do (the first zero byte of a file and its last line up the same number, in the two byte
+// orders), the one after which the most units are common characters.
+std::optional<std::u16string> guessUtf16(std::string_view bytes) {
+    if (bytes.size() % 2 == 0) return utf16IfItShows(bytes);
+    const ZeroBytes all = countZeroBytes(bytes);
+    ZeroBytes before;
+    std::vector<std::size_t> best;
+    std::size_t bestLined = 0;
+    constexpr std::size_t maxTries = 8;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\0') continue;
+        // Taking out byte i keeps the parity of the zero bytes before it and flips the rest.
+        const std::size_t evenAfter = all.atEven - before.atEven - (i % 2 ? 0 : 1);
+        const std::size_t oddAfter = all.atOdd - before.atOdd - (i % 2 ? 1 : 0);
+        const std::size_t lined = std::max(before.atOdd + evenAfter, before.atEven + oddAfter);
+        if (lined > bestLined) {
+            best.assign(1, i);
+            bestLined = lined;
+        } else if (lined == bestLined && !best.empty() && best.size() < maxTries) {
+            best.push_back(i);
+        }
+        ++(i % 2 ? before.atOdd : before.atEven);
+    }
+    std::optional<std::u16string> chosen;
+    std::size_t chosenCommon = 0;
+    for (const std::size_t stray : best) {
+        std::string aligned(bytes);
+        aligned.erase(stray, 1);
+        auto units = utf16IfItShows(aligned);
+        if (!units) continue;
+        const std::size_t common = commonUnits(*units);
+        if (!chosen || common > chosenCommon) {
+            chosenCommon = common;
+            chosen = std::move(units);
+        }
+    }
+    return chosen;
 }
 
 // --- Cutting lines and fields -----------------------------------------------------------------
@@ -86,6 +187,11 @@ std::size_t tabAt(std::string_view text, std::size_t at) {
 Text cleanField(std::string_view field) {
     Text cleaned;
     cleaned.reserve(field.size());
+    // The first and the end of the last character that is no blank, in `cleaned`. Found while the
+    // field's own characters are stepped through: in the cleaned text a damaged lead byte before
+    // a control character would take the space that replaces it for its second byte.
+    std::size_t begin = Text::npos;
+    std::size_t end = 0;
     bool inControlRun = false;
     for (std::size_t at = 0; at < field.size();) {
         if (isControl(field[at])) {
@@ -95,24 +201,16 @@ Text cleanField(std::string_view field) {
             continue;
         }
         inControlRun = false;
-        const std::size_t length = characterLength(field, at);
+        const std::size_t blank = blankAt(field, at);
+        const std::size_t length = blank > 0 ? blank : characterLength(field, at);
+        if (blank == 0) {
+            if (begin == Text::npos) begin = cleaned.size();
+            end = cleaned.size() + length;
+        }
         cleaned.append(field.substr(at, length));
         at += length;
     }
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool seen = false;
-    for (std::size_t at = 0; at < cleaned.size();) {
-        const std::size_t blank = blankAt(cleaned, at);
-        const std::size_t length = blank > 0 ? blank : characterLength(cleaned, at);
-        if (blank == 0) {
-            if (!seen) begin = at;
-            seen = true;
-            end = at + length;
-        }
-        at += length;
-    }
-    return seen ? cleaned.substr(begin, end - begin) : Text();
+    return begin == Text::npos ? Text() : cleaned.substr(begin, end - begin);
 }
 
 using SeparatorAt = std::size_t (*)(std::string_view, std::size_t);
@@ -168,9 +266,27 @@ std::vector<Text> splitFields(std::string_view line, SeparatorAt separatorAt,
     return fields;
 }
 
-// Whether the line holds the separator outside quoted fields.
+// Whether the line holds the separator outside quoted fields with something after it: a
+// trailing empty field (a stray TAB after "张三,一班", a spreadsheet's empty last column) decides
+// nothing.
 bool holdsSeparator(std::string_view line, SeparatorAt separatorAt) {
-    return splitFields(line, separatorAt, std::string_view::npos).size() > 1;
+    std::vector<Text> fields = splitFields(line, separatorAt, std::string_view::npos);
+    while (fields.size() > 1 && cleanField(fields.back()).empty()) fields.pop_back();
+    return fields.size() > 1;
+}
+
+// The line without its trailing TABs, commas and blanks.
+std::string_view withoutTrailingSeparators(std::string_view line) {
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        if (const std::size_t skipped = std::max(blankAt(line, at), commaAt(line, at))) {
+            at += skipped;
+            continue;
+        }
+        at += characterLength(line, at);
+        end = at;
+    }
+    return line.substr(0, end);
 }
 
 // A spreadsheet's column headings, GBK.
@@ -183,27 +299,26 @@ DecodedList decodeListFile(std::string_view bytes) {
     DecodedList decoded;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         decoded.encoding = ListEncoding::Utf8;
-        decoded.text = withoutZeroBytes(utf8ToText(bytes.substr(3)));
+        decoded.text = utf8ToText(withoutZeroBytes(Text(bytes.substr(3))));
     } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
         decoded.encoding = ListEncoding::Utf16;
         decoded.text =
             withoutZeroBytes(utf16ToText(utf16Units(bytes.substr(2), bytes[0] == '\xFF')));
-    } else if (bytes.find('\0') != std::string_view::npos && bytes.size() % 2 == 0) {
-        // UTF-16 without a mark: the zero bytes of its ASCII characters show which half of each
-        // unit is high.
-        std::size_t zerosAtOdd = 0;
-        std::size_t zerosAtEven = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\0') ++(i % 2 ? zerosAtOdd : zerosAtEven);
-        }
+    } else if (const auto units =
+                   bytes.find('\0') != std::string_view::npos ? guessUtf16(bytes) : std::nullopt) {
         decoded.encoding = ListEncoding::Utf16;
-        decoded.text = withoutZeroBytes(utf16ToText(utf16Units(bytes, zerosAtOdd >= zerosAtEven)));
-    } else if (isWellFormedUtf8(bytes)) {
-        decoded.encoding = ListEncoding::Utf8;
-        decoded.text = withoutZeroBytes(utf8ToText(bytes));
+        decoded.text = withoutZeroBytes(utf16ToText(*units));
     } else {
-        decoded.encoding = ListEncoding::Gb18030;
-        decoded.text = withoutZeroBytes(Text(bytes));
+        // Stray zero bytes go before the encoding is judged: one inside a UTF-8 character would
+        // otherwise make the whole file GBK.
+        const Text withoutZeros = withoutZeroBytes(Text(bytes));
+        if (isWellFormedUtf8(withoutZeros)) {
+            decoded.encoding = ListEncoding::Utf8;
+            decoded.text = utf8ToText(withoutZeros);
+        } else {
+            decoded.encoding = ListEncoding::Gb18030;
+            decoded.text = withoutZeros;
+        }
     }
     return decoded;
 }
@@ -273,7 +388,9 @@ ParsedList parseMemberList(const Text& text) {
         } else if (holdsSeparator(line, commaAt)) {
             fields = splitFields(line, commaAt, std::string_view::npos);
         } else {
-            // Blanks before the name are no empty name here.
+            // Blanks before the name are no empty name here, and a trailing separator that
+            // decided nothing is no part of the class.
+            line = withoutTrailingSeparators(line);
             while (!line.empty() && blankAt(line, 0) > 0) line.remove_prefix(blankAt(line, 0));
             fields = splitFields(line, blankAt, 2);
         }

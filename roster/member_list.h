@@ -22,9 +22,11 @@ struct DecodedList {
     ListEncoding encoding = ListEncoding::Gb18030;
 };
 
-// A file's bytes as program text. A byte-order mark says UTF-8 or UTF-16; without one, bytes
-// that are well-formed UTF-8 throughout are UTF-8 and anything else is GBK/GB18030 (a Chinese
-// text in GBK is practically never well-formed UTF-8, while ASCII reads the same either way).
+// A file's bytes as program text. A byte-order mark says UTF-8 or UTF-16; without one, a file
+// in which many units hold a zero byte in the same half is UTF-16, and otherwise its zero bytes
+// are dropped as strays, after which bytes that are well-formed UTF-8 throughout are UTF-8 and
+// anything else is GBK/GB18030 (a Chinese text in GBK is practically never well-formed UTF-8,
+// while ASCII reads the same either way).
 DecodedList decodeListFile(std::string_view bytes);
 
 struct ListedMember {
@@ -42,6 +44,7 @@ struct ParsedList {
 // One member a line; lines of blanks only are skipped. The name and the class are separated by
 // a TAB when the line holds one, else by the first comma ("," or "，"), else by the first run of
 // blanks (ASCII or full-width spaces): the name is then the first word and the class the rest.
+// Only a separator with more than blanks after it counts: a trailing TAB or comma is none.
 // Columns after the second are ignored. A field in double quotes (as spreadsheet programs quote
 // a cell holding a TAB, a line break or a quote) may hold the separator and line breaks, and ""
 // stands for one quote; inside a name or class every run of TABs and line breaks becomes one

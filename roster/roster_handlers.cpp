@@ -604,8 +604,12 @@ void saveWorkbookWithRoster() {
         RosterSheetsInput input;
         const Roster& roster = sessionRoster();
         for (const RosterMember& member : roster.members()) {
-            RosterSheetMember row{member.name, member.className, member.termName,
-                                  utf8ToText(memberRowTexts(member)[3]), std::nullopt};
+            RosterSheetMember row;
+            row.name = member.name;
+            row.className = member.className;
+            row.termName = member.termName;
+            row.state = utf8ToText(memberRowTexts(member)[3]);
+            // No member has adjusted hours yet: the column "调整" stays empty.
             if (member.state == MemberState::Filled)
                 row.freeSlotCount = static_cast<int>(member.cells.size());
             input.members.push_back(std::move(row));

@@ -4,10 +4,12 @@
 #
 #   bash scripts/fuzz.sh [SECONDS [TARGET...]]
 #
-# SECONDS is the time of EACH target (default 120: the six targets take 12 minutes in all).
-# TARGETs are a choice among: text encoding cookies headers pages memberlist (default: all).
-# Every run starts from a fresh copy of the initial inputs (the sample site's pages, generated,
-# and fuzz/corpus/<target>/) in build/fuzz/run/<target>/corpus, so nothing committed changes.
+# SECONDS is the time of EACH target (default 120: the seven targets take 14 minutes in all).
+# TARGETs are a choice among: text encoding cookies headers pages memberlist workbook (default:
+# all).
+# Every run starts from a fresh copy of the initial inputs (the sample site's pages and small
+# workbooks, generated; fuzz/corpus/<target>/; for workbook also the workbooks of
+# tests/roster/data/) in build/fuzz/run/<target>/corpus, so nothing committed changes.
 # A crash or a broken property leaves its input in build/fuzz/run/<target>/findings/ and makes the
 # script fail; `build/fuzz/fuzz/tavolin_fuzz_<target> <that file>` replays it.
 set -euo pipefail
@@ -16,14 +18,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-120}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(text encoding cookies headers pages memberlist)
+((${#targets[@]})) || targets=(text encoding cookies headers pages memberlist workbook)
 if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: $0 [SECONDS-PER-TARGET [TARGET...]]" >&2
   exit 2
 fi
 
 declare -A maxLength=([text]=8192 [encoding]=8192 [cookies]=4096 [headers]=16384 [pages]=65536
-                   [memberlist]=16384)
+                   [memberlist]=16384 [workbook]=65536)
 for target in "${targets[@]}"; do
   if [[ -z ${maxLength[$target]:-} ]]; then
     echo "unknown fuzz target: $target (known: ${!maxLength[*]})" >&2
@@ -56,6 +58,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$run/corpus" "$run/findings"
   [[ -d $generated/$target ]] && cp "$generated/$target"/* "$run/corpus/"
   [[ -d fuzz/corpus/$target ]] && cp fuzz/corpus/"$target"/* "$run/corpus/"
+  [[ $target == workbook ]] && cp tests/roster/data/*.xls "$run/corpus/"
   initial=$(find "$run/corpus" -type f | wc -l)
 
   echo "fuzzing $target for ${seconds} s ($initial initial inputs)..."

@@ -29,16 +29,16 @@ case $kind in
     build=build/package
     bash scripts/install-deps.sh
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVOLIN_SANITIZE=OFF \
-          -DTAVOLIN_BUILD_TESTS=OFF -DTAVOLIN_BUILD_BENCH=OFF "${site_option[@]}" >/dev/null
+          -DTAVOLIN_BUILD_TESTS=OFF -DTAVOLIN_BUILD_BENCH=OFF -DTAVOLIN_BUILD_DEMO=OFF \
+          "${site_option[@]}" >/dev/null
     ;;
   windows)
     build=build/windows-release
-    # The cross compiler, and the sources of the libraries the Windows build makes for itself.
+    # The cross compiler (the program alone needs none of the sources the tests' build fetches).
     bash scripts/windows.sh --install-only
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
           -DCMAKE_BUILD_TYPE=Release -DTAVOLIN_SANITIZE=OFF -DTAVOLIN_BUILD_TESTS=OFF \
-          -DTAVOLIN_BUILD_BENCH=OFF -DTAVOLIN_HTTPLIB_SOURCE_DIR="$root/build/windows/src/cpp-httplib" \
-          "${site_option[@]}" >/dev/null
+          -DTAVOLIN_BUILD_BENCH=OFF -DTAVOLIN_BUILD_DEMO=OFF "${site_option[@]}" >/dev/null
     ;;
   *)
     echo "usage: $0 deb|windows [SITE-ADDRESS]" >&2

@@ -114,11 +114,14 @@ cmake --build "$build" -j2
 # A private X server for the run, and each prefix's Wine server kept up between the tests (a Wine
 # process then starts in a twentieth of a second instead of two), all ended when the script ends.
 xvfb_pid=
+holders=()
 stop_servers() {
   local prefix
+  ((${#holders[@]} == 0)) || kill "${holders[@]}" 2>/dev/null || true
   for prefix in "$build"/wineprefix "$build"/wineprefix-dpi*; do
     [[ -d $prefix ]] && WINEPREFIX=$root/$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   done
+  ((${#holders[@]} == 0)) || wait "${holders[@]}" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
 }
 trap stop_servers EXIT
@@ -141,5 +144,14 @@ export DISPLAY=:$display
 
 prefix=$(bash cmake/wine-prefix.sh "$build/wineprefix")
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+# Wine closes a desktop a second after the last program on it has ended, and a program that
+# arrives while it closes dies before its first line: one program holds the desktop of each prefix
+# the tests use (96 and 144 DPI) until the servers end.
+bash cmake/wine-prefix.sh "$build/wineprefix" 144 >/dev/null
+for dpi in 96 144; do
+  TAVOLIN_WINE_DPI=$dpi "$build/wine-run" "$build/tests/windows/hold_desktop.exe" \
+    </dev/null >/dev/null 2>&1 &
+  holders+=("$!")
+done
 
 ctest --test-dir "$build" -j2 --output-on-failure "$@"

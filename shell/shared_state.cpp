@@ -1,8 +1,8 @@
-// The shared state and its release at exit.
+// The shared state and its release at exit. The proxy settings are constants (web/http.h):
+// nothing to release, and nothing written that a request still under way may be reading.
 
 #include "shell/controls.h"
 #include "shell/shut_down.h"
-#include "web/http.h"
 
 namespace tavolin {
 
@@ -10,7 +10,6 @@ TextList termCodes;
 
 void releaseSharedState() {
     TextList().swap(termCodes);
-    releaseProxySettings();
 }
 
 }  // namespace tavolin

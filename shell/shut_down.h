@@ -7,8 +7,7 @@ namespace tavolin {
 void markProgramRunning();
 // Runs the registered clean-up routines in the order of registration, each once.
 void runCleanUps();
-// Lets go of the state the handlers share (termCodes) and of the web layer's settings; the first
-// clean-up routine of a run.
+// Lets go of the state the handlers share (termCodes); the first clean-up routine of a run.
 void releaseSharedState();
 // Ends the process at once with the exit code: no unwinding, no static destructors, no library
 // shut-down. One source per platform.

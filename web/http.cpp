@@ -9,19 +9,7 @@
 
 namespace tavolin {
 
-Text proxyServer;
-Text proxyUser;
-Text proxyPassword;
-std::int32_t proxyCredentialFlags = 0;
-
-void releaseProxySettings() {
-    Text().swap(proxyServer);
-    Text().swap(proxyUser);
-    Text().swap(proxyPassword);
-    proxyCredentialFlags = 0;
-}
-
-Bytes httpRequest(HttpRequestArgs& args) {
+Bytes httpRequest(HttpRequestArgs& args, const ProxySettings& proxy) {
     const std::unique_ptr<RequestObject> request = RequestObject::create();
     if (!request) {
         args.failure = RequestFailure::NotSent;
@@ -37,10 +25,11 @@ Bytes httpRequest(HttpRequestArgs& args) {
         request->setTimeouts(*milliseconds, *milliseconds, *milliseconds, *milliseconds);
     }
 
-    if (!proxyServer.empty()) {
-        request->setProxy(RequestObject::proxyNamed, proxyServer);
-        if (!proxyUser.empty()) {
-            request->setProxyCredentials(proxyUser, proxyPassword, proxyCredentialFlags);
+    if (!proxy.server.empty()) {
+        request->setProxy(RequestObject::proxyNamed, Text(proxy.server));
+        if (!proxy.user.empty()) {
+            request->setProxyCredentials(Text(proxy.user), Text(proxy.password),
+                                         proxy.credentialFlags);
         }
     }
 
@@ -71,8 +60,8 @@ Bytes httpRequest(HttpRequestArgs& args) {
     return body;
 }
 
-Text httpFetchText(HttpRequestArgs& args) {
-    const Bytes body = httpRequest(args);
+Text httpFetchText(HttpRequestArgs& args, const ProxySettings& proxy) {
+    const Bytes body = httpRequest(args, proxy);
     // The program's text holds no zero byte: a body is taken up to its first one.
     const auto end = std::find(body.begin(), body.end(), static_cast<unsigned char>(0));
     return Text(body.begin(), end);

@@ -2,6 +2,7 @@
 // One synchronous HTTP request, the response's headers, cookies and redirect address.
 
 #include <cstdint>
+#include <string_view>
 
 #include "web/request_failure.h"
 #include "web/text.h"
@@ -25,16 +26,23 @@ struct HttpRequestArgs {
     RequestFailure failure = RequestFailure::None;
 };
 
-Bytes httpRequest(HttpRequestArgs& args);
-Text httpFetchText(HttpRequestArgs& args);
+// The proxy a request goes through and the credentials it offers there; an empty server is none.
+// Views of constant text, so that a constant of them is made at compile time and never released.
+struct ProxySettings {
+    std::string_view server;
+    std::string_view user;
+    std::string_view password;
+    std::int32_t credentialFlags = 0;
+};
 
-// Proxy settings: shared state that only httpRequest reads. They start empty (0) and nothing in
-// the program assigns them; the shell releases them at exit.
-extern Text proxyServer;
-extern Text proxyUser;
-extern Text proxyPassword;
-extern std::int32_t proxyCredentialFlags;
-void releaseProxySettings();
+// The program's proxy settings: empty, so no request goes through a proxy. Nothing in the program
+// assigns them, and as a constant they can be read by requests on any thread, a batch worker still
+// running at exit among them, with nothing to release when the program ends.
+inline constexpr ProxySettings programProxySettings{};
+
+// `proxy`: the program's own settings; the tests of the proxy steps give one of their own.
+Bytes httpRequest(HttpRequestArgs& args, const ProxySettings& proxy = programProxySettings);
+Text httpFetchText(HttpRequestArgs& args, const ProxySettings& proxy = programProxySettings);
 
 // libcurl's process-wide initialisation; once, at start-up, before any request.
 void initialiseWebAccess();

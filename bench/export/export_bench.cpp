@@ -67,7 +67,7 @@ Club club(int count) {
     for (int m = 0; m < count; ++m) {
         result.roster.members.push_back({members[m], utf8ToText("计算机1701班"),
                                          utf8ToText("2017-2018学年第一学期"), utf8ToText("已填入"),
-                                         freeSlots[m]});
+                                         freeSlots[m], Text()});
     }
     return result;
 }

@@ -48,7 +48,8 @@ std::string hexOf(xls::Rgb colour) {
 }
 
 // 80 members in roster order: every fifth name outside GBK (some outside the BMP as well), a
-// name with "-", member 6 failed and member 7 cancelled, so neither has a count.
+// name with "-", member 6 failed and member 7 cancelled, so neither has a count; every third with
+// adjusted hours.
 RosterSheetsInput eightyMembers(const Grid& grid) {
     const std::u16string odd[] = {u"𠀀娜", u"Zoë", u"𪚥", u"欧阳-明", u"李\U0002B820"};
     RosterSheetsInput input;
@@ -66,6 +67,7 @@ RosterSheetsInput eightyMembers(const Grid& grid) {
             member.state = utf8ToText("已填入");
             member.freeSlotCount = i % 36;
         }
+        if (i % 3 == 1) member.adjustments = utf8ToText("周二第7、8节 忙；周五晚上 闲");
         input.members.push_back(member);
     }
     for (int c = 0; c < 6; ++c) input.headerRow[c] = utf16ToText(grid[0][c]);
@@ -131,27 +133,28 @@ TEST(RosterSheets, EightyMembersReadBackSheetBySheet) {
     }
 
     // 成员名单: a header row and the members in roster order.
-    expected.onSheet(1).sheetName(u"成员名单").size(81, 5);
-    Grid list = {{u"姓名", u"班级", u"学期", u"状态", u"空闲时段数"}};
+    expected.onSheet(1).sheetName(u"成员名单").size(81, 6);
+    Grid list = {{u"姓名", u"班级", u"学期", u"状态", u"空闲时段数", u"调整"}};
     for (const RosterSheetMember& member : input.members) {
         list.push_back({textToUtf16(member.name), textToUtf16(member.className),
                         textToUtf16(member.termName), textToUtf16(member.state),
-                        member.freeSlotCount ? numberText(*member.freeSlotCount) : u""});
+                        member.freeSlotCount ? numberText(*member.freeSlotCount) : u"",
+                        textToUtf16(member.adjustments)});
     }
     for (int r = 0; r < 81; ++r) {
-        for (int c = 0; c < 5; ++c) {
+        for (int c = 0; c < 6; ++c) {
             expected.format(r, c, 2, 2, false, thin);
-            if (r == 0 || c < 4) {
+            if (r == 0 || c < 4 || (c == 5 && !list[r][c].empty())) {
                 expected.type(r, c, "text").text(r, c, list[r][c]);
-            } else if (const auto& count = input.members[r - 1].freeSlotCount) {
+            } else if (const auto& count = input.members[r - 1].freeSlotCount; c == 4 && count) {
                 expected.type(r, c, "number").number(r, c, *count);
             } else {
                 expected.type(r, c, "blank");
             }
         }
     }
-    const double widths[] = {12, 20, 24, 40, 12};
-    for (int c = 0; c < 5; ++c) expected.columnWidth(c, xls::columnWidthUnits(widths[c]));
+    const double widths[] = {12, 20, 24, 40, 12, 40};
+    for (int c = 0; c < 6; ++c) expected.columnWidth(c, xls::columnWidthUnits(widths[c]));
     expected.shownAs(list);
 
     // 空闲人数: the table's layout with a count in every slot.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,17 @@ TEST(MemberListParse, SeparatorsQuotesAndOddLines) {
         {"a name alone; a class alone",
          "张三\n\t1班\n李四\t",
          {{1, "张三", ""}, {2, "", "1班"}, {3, "李四", ""}}},
+        {"a trailing empty field decides nothing",
+         "张三,一班\t\n李四 二班\t \n王五,\t\n赵六\t三班\t\n孙七 四班,\n周八，五班\t\t",
+         {{1, "张三", "一班"},
+          {2, "李四", "二班"},
+          {3, "王五", ""},
+          {4, "赵六", "三班"},
+          {5, "孙七", "四班"},
+          {6, "周八", "五班"}}},
+        {"an empty field before a filled one still counts",
+         "吴九\t\t13800000000\n\"郑 十\",",
+         {{1, "吴九", ""}, {2, "郑 十", ""}}},
         {"columns after the second ignored",
          "张三,1班,备注,\n李四\t2班\t\t13800000000",
          {{1, "张三", "1班"}, {2, "李四", "2班"}}},
@@ -92,13 +104,15 @@ TEST(MemberListParse, SeparatorsQuotesAndOddLines) {
 
 TEST(MemberListParse, ALeadByteBeforeALineBreakOrATabStandsAlone) {
     // A damaged GBK file: a character cut short at the end of a line or before a TAB.
-    const ParsedList parsed = parseMemberList("ab\x81\nc\x81\t1\xB0\r\nd\t2");
-    ASSERT_EQ(parsed.members.size(), 3u);
+    const ParsedList parsed = parseMemberList("ab\x81\nc\x81\t1\xB0\r\nd\t2\ne,3\xB0\t");
+    ASSERT_EQ(parsed.members.size(), 4u);
     EXPECT_EQ(parsed.members[0].name, "ab\x81");
     EXPECT_EQ(parsed.members[0].typedClass, "");
     EXPECT_EQ(parsed.members[1].name, "c\x81");
     EXPECT_EQ(parsed.members[1].typedClass, "1\xB0");
     EXPECT_EQ(parsed.members[2].lineNumber, 3);
+    // The TAB after it, a trailing empty field, is no part of the class either.
+    EXPECT_EQ(parsed.members[3].typedClass, "3\xB0");
 }
 
 TEST(MemberListParse, TenThousandLines) {
@@ -150,6 +164,85 @@ TEST(MemberListFile, EveryEncodingReadsToTheSameText) {
     // GBK text that is ASCII but for one character, and a stray zero byte.
     const DecodedList mixed = decodeListFile(std::string("a\xD5\xC5,b\0c", 7));
     EXPECT_EQ(mixed.text, "a\xD5\xC5,bc");
+}
+
+// The bytes with a zero byte put in before each offset of the original (npos: at the end).
+std::string withStrayZeros(std::string bytes, std::vector<std::size_t> offsets) {
+    std::sort(offsets.rbegin(), offsets.rend());
+    for (const std::size_t at : offsets) bytes.insert(std::min(at, bytes.size()), 1, '\0');
+    return bytes;
+}
+
+TEST(MemberListFile, StrayZeroBytesAreDroppedAndUtf16WithoutAMarkIsTakenOnlyWhereItShows) {
+    // One byte apart, so that GBK (30 and 29 bytes) and UTF-8 (40 and 39) have both parities.
+    const char* const evenList = "张三\t计算机1701班\r\n李四,一班\r\n";
+    const char* const oddList = "张三\t计算机1701班\r\n李四,一班\n";
+    constexpr std::size_t end = std::string::npos;
+    struct Case {
+        std::string label;
+        std::string bytes;
+        ListEncoding encoding;
+        const char* lines;  // UTF-8
+    };
+    std::vector<Case> cases;
+    for (const bool isUtf8 : {false, true}) {
+        const std::string name = isUtf8 ? "UTF-8" : "GBK";
+        const ListEncoding encoding = isUtf8 ? ListEncoding::Utf8 : ListEncoding::Gb18030;
+        const std::string even = isUtf8 ? std::string(evenList) : gbk(evenList);
+        const std::string odd = isUtf8 ? std::string(oddList) : gbk(oddList);
+        const std::size_t secondLine = even.find('\n') + 1;
+        const std::vector<Case> rows = {
+            {name + ", even, no zero", even, encoding, evenList},
+            {name + ", odd, no zero", odd, encoding, oddList},
+            {name + ", one zero at the end, odd", withStrayZeros(even, {end}), encoding, evenList},
+            {name + ", one zero at the end, even", withStrayZeros(odd, {end}), encoding, oddList},
+            {name + ", one zero inside 李, even", withStrayZeros(odd, {secondLine + 1}), encoding,
+             oddList},
+            {name + ", two zeros at one parity (after line 1 and at the end), even",
+             withStrayZeros(even, {secondLine, end}), encoding, evenList},
+            {name + ", two zeros (inside 张 and at the end), odd", withStrayZeros(odd, {1, end}),
+             encoding, oddList},
+        };
+        cases.insert(cases.end(), rows.begin(), rows.end());
+    }
+    for (const bool littleEndian : {true, false}) {
+        const std::string name = littleEndian ? "UTF-16LE" : "UTF-16BE";
+        const std::string bytes = utf16(textToUtf16(gbk(evenList)), littleEndian, false);
+        const std::size_t secondLine = 2 * (textToUtf16(gbk(evenList)).find(u'\n') + 1);
+        const std::vector<Case> rows = {
+            {name + ", no zero", bytes, ListEncoding::Utf16, evenList},
+            {name + ", one zero byte at the end, odd", withStrayZeros(bytes, {end}),
+             ListEncoding::Utf16, evenList},
+            {name + ", one zero byte between the lines, odd (every unit after it shifted)",
+             withStrayZeros(bytes, {secondLine}), ListEncoding::Utf16, evenList},
+            {name + ", a zero unit between the lines, even",
+             withStrayZeros(bytes, {secondLine, secondLine}), ListEncoding::Utf16, evenList},
+            {name + ", a zero unit at the end, even", withStrayZeros(bytes, {end, end}),
+             ListEncoding::Utf16, evenList},
+        };
+        cases.insert(cases.end(), rows.begin(), rows.end());
+    }
+    // A list without one ASCII character but the TAB and the line break still shows as UTF-16.
+    const char* const noDigits = "王小明\t软件工程一班\r\n";
+    cases.push_back({"UTF-16LE, a class without digits",
+                     utf16(textToUtf16(gbk(noDigits)), true, false), ListEncoding::Utf16,
+                     noDigits});
+    // Every line ended by a zero byte lines the zeros up, but read as UTF-16 the first unit, D6 DC
+    // of 周, is a lone surrogate: GBK.
+    const char* const terminated = "周一\t1\n吴二\t2\n郑三\t3\n王四\t4\n";
+    std::string terminatedBytes;
+    for (const Text& line : splitText(gbk(terminated), "\n")) {
+        if (!line.empty()) terminatedBytes += line + '\n' + '\0';
+    }
+    cases.push_back({"GBK, every line ended by a zero byte", terminatedBytes, ListEncoding::Gb18030,
+                     terminated});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label + " (" + std::to_string(c.bytes.size()) + " bytes)");
+        const DecodedList decoded = decodeListFile(c.bytes);
+        EXPECT_EQ(decoded.encoding, c.encoding);
+        EXPECT_EQ(textToUtf8(decoded.text), c.lines);
+    }
 }
 
 TEST(ClassMatching, ExactLooseAmbiguousUnknown) {

@@ -959,7 +959,7 @@ TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
             expected.text(day + 1, block + 1, u16(textToUtf8(table[day][block])))
                 .colours(day + 1, block + 1, "none", "auto");
     // The members in roster order, the failed one with its reason and no count.
-    expected.onSheet(1).sheetName(u"成员名单").size(4, 5);
+    expected.onSheet(1).sheetName(u"成员名单").size(4, 6).text(0, 5, u"调整");
     const std::vector<TableRow> rows = {
         filledRow(filled[0]),
         filledRow(filled[1]),
@@ -971,6 +971,8 @@ TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
     expected.type(1, 4, "number").number(1, 4, freeSlots(0));
     expected.type(2, 4, "number").number(2, 4, freeSlots(5));
     expected.type(3, 4, "blank");
+    // Nobody has adjusted hours.
+    for (int row = 1; row <= 3; ++row) expected.type(row, 5, "blank");
     // How many are free in each slot, as numbers, shaded by the share of the two filled members
     // (the failed one counts in neither).
     const auto hex = [](Rgb colour) {

@@ -284,15 +284,12 @@ TEST_F(WebAccess, NamedProxyCarriesTheRequestAndItsCredentials) {
             RawServer::sendAll(socket, httpResponse("200 OK", "via proxy"));
         }
     });
-    proxyServer = "127.0.0.1:" + std::to_string(proxy.port());
-    proxyUser = "student";
-    proxyPassword = "secret";
+    const std::string server = "127.0.0.1:" + std::to_string(proxy.port());
     HttpRequestArgs args;
     args.url = "http://jwc.orsenvale.edu.cn/page";
     args.timeoutSeconds = 2;
 
-    const Text text = httpFetchText(args);
-    releaseProxySettings();
+    const Text text = httpFetchText(args, {server, "student", "secret", 0});
 
     EXPECT_EQ(text, "via proxy");
     const std::vector<std::string> requests = proxy.requests();
@@ -302,8 +299,6 @@ TEST_F(WebAccess, NamedProxyCarriesTheRequestAndItsCredentials) {
                 ::testing::AnyOf("GET http://jwc.orsenvale.edu.cn/page HTTP/1.1",
                                  "GET http://jwc.orsenvale.edu.cn:80/page HTTP/1.1"));
     EXPECT_NE(requests[1].find(credentials), std::string::npos);
-    EXPECT_EQ(proxyServer, "");
-    EXPECT_EQ(proxyUser, "");
 }
 
 TEST_F(WebAccess, TestRouteKeepsUrlHostAndReferer) {

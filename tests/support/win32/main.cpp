@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -22,7 +23,11 @@ int runTests(int argc, char** argv) {
     homeFolder = std::filesystem::temp_directory_path(failed) /
                  ("tavolin-home-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(homeFolder, failed);
-    if (failed) return 2;
+    if (failed) {
+        std::fprintf(stderr, "cannot make the test home folder %s: %s\n",
+                     homeFolder.string().c_str(), failed.message().c_str());
+        return 2;
+    }
     for (const wchar_t* name : {L"USERPROFILE", L"HOME", L"APPDATA", L"LOCALAPPDATA"}) {
         SetEnvironmentVariableW(name, homeFolder.c_str());
     }

@@ -106,6 +106,10 @@ std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void*
 // Non-zero aborts the transfer.
 int watchProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
     auto& transfer = *static_cast<Transfer*>(user);
+    // libcurl calls this once more while it winds up a transfer that has already ended: the
+    // reason it ended for stands, so that a page found too large stays too large even when the
+    // deadline passes in that moment.
+    if (transfer.stop != Transfer::Stop::None) return 1;
     if (request_internal::interruptedNow()) {
         transfer.stop = Transfer::Stop::Interrupted;
         return 1;
@@ -150,6 +154,9 @@ int socketOpened(void* user, curl_socket_t, curlsocktype) {
 
 // libcurl's answer, read in the terms every back-end shares.
 RequestFailure failureOf(CURLcode result, const Transfer& transfer) {
+    // libcurl's own size check ends a transfer before any callback has had a say; a reason the
+    // last progress call records afterwards comes too late.
+    if (result == CURLE_FILESIZE_EXCEEDED) return RequestFailure::TooLarge;
     switch (transfer.stop) {
         case Transfer::Stop::Interrupted:
             return RequestFailure::Interrupted;
@@ -184,8 +191,6 @@ RequestFailure failureOf(CURLcode result, const Transfer& transfer) {
             return RequestFailure::ConnectionCut;
         case CURLE_TOO_MANY_REDIRECTS:
             return RequestFailure::TooManyRedirects;
-        case CURLE_FILESIZE_EXCEEDED:
-            return RequestFailure::TooLarge;
         case CURLE_WEIRD_SERVER_REPLY:
         case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_BAD_CONTENT_ENCODING:

@@ -1,6 +1,7 @@
 // Every fault of the fault server met by the program's own requests (the phase time-out of the
-// test hook, one second, so a deadline of four): what the request hands back, why it failed and
-// what the user is told. The window tests then show the same through the handlers.
+// test hook, one second, so a deadline of four, unless a case needs longer): what the request
+// hands back, why it failed and what the user is told. The window tests then show the same
+// through the handlers.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,13 @@ using testing::noLength;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t cap = RequestObject::maximumBodyBytes;
+
+constexpr int shortPhaseSeconds = 1;
+// A body over the cap that announces no length is only known to be too large once the cap's worth
+// of bytes has crossed loopback, which takes seconds on a loaded machine under the sanitizers or
+// Wine: that case gets the program's own phases, so that its verdict never races the deadline.
+constexpr int wholeCapPhaseSeconds = 15;
+
 const Text page = "<html><body>\xBF\xCE\xB1\xED</body></html>";  // 课表
 
 // Bytes no reader could take for anything: high bytes, zero bytes, stray CR LF, no HTTP anywhere.
@@ -60,6 +68,7 @@ TEST(FaultyServer, EachFaultFailsTheRequestForItsReason) {
         RequestFailure failure;
         Text text;  // what the request hands back, or how it begins
         bool beginsOnly = false;
+        int phaseSeconds = shortPhaseSeconds;
     };
     const Case cases[] = {
         {"stalled", only(FaultReply::Kind::Stall), RequestFailure::TimedOut, ""},
@@ -77,7 +86,7 @@ TEST(FaultyServer, EachFaultFailsTheRequestForItsReason) {
          RequestFailure::TooLarge, ""},
         {"body over the cap until close",
          send(httpResponse("200 OK", page, noLength), cap + 1 - page.size()),
-         RequestFailure::TooLarge, ""},
+         RequestFailure::TooLarge, "", false, wholeCapPhaseSeconds},
         {"redirect loop", only(FaultReply::Kind::RedirectToSelf), RequestFailure::TooManyRedirects,
          ""},
         {"server error", send(httpResponse("500 Internal Server Error", page)),
@@ -93,16 +102,18 @@ TEST(FaultyServer, EachFaultFailsTheRequestForItsReason) {
     FaultServer server;
     ASSERT_NE(server.port(), 0);
     setTestRoute("jwc.orsenvale.edu.cn", 80, server.port());
-    setTestDefaultTimeout(1);
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         server.setReply(row.reply);
+        setTestDefaultTimeout(row.phaseSeconds);
         HttpRequestArgs args;
         args.url = "http://jwc.orsenvale.edu.cn/jwweb/ZNPK/KBFB_ClassSel.aspx";
 
         const auto started = Clock::now();
         const Text text = httpFetchText(args);
-        EXPECT_LT(Clock::now() - started, std::chrono::seconds(8));  // a hang check
+        // A hang check: well past the deadline.
+        EXPECT_LT(Clock::now() - started,
+                  std::chrono::seconds(row.phaseSeconds * RequestObject::deadlinePhases + 4));
 
         EXPECT_EQ(args.failure, row.failure);
         EXPECT_EQ(row.beginsOnly ? text.substr(0, row.text.size()) : text, row.text);

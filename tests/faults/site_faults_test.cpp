@@ -62,7 +62,14 @@ constexpr int laterMemberClass = 3;
 // The tests run the program's requests with one-second phases, so a handler waits at most four
 // seconds (the deadline) for a misbehaving site; anything far beyond that is a hang.
 constexpr int phaseSeconds = 1;
-constexpr std::chrono::milliseconds hangLimit(15000);
+// A page over the cap that announces no length is only known to be too large once the cap's worth
+// of bytes has crossed loopback, which takes seconds on a loaded machine under the sanitizers or
+// Wine: those rows get the program's own phases, so that their verdict never races the deadline.
+constexpr int wholeCapPhaseSeconds = 15;
+
+std::chrono::seconds hangLimit(int phase) {
+    return std::chrono::seconds(phase * RequestObject::deadlinePhases + 11);
+}
 
 const SampleTerm& workTerm() {
     return sampleTerms()[termIndex];
@@ -135,6 +142,8 @@ struct FaultRow {
     std::function<FaultReply(const Text& goodPage, const Text& dataEnd)> reply;
     // The message each handler must show, in handlerRows' order.
     std::array<const char*, handlerCount> messages;
+    // Seconds in each phase of the handler's request.
+    int phase = phaseSeconds;
 };
 
 constexpr std::size_t cap = RequestObject::maximumBodyBytes;
@@ -184,7 +193,7 @@ const std::vector<FaultRow>& faultRows(){
          [](const Text& page, const Text&) {
              return send(httpResponse("200 OK", page, noLength), cap + 1 - page.size());
          },
-         forEveryHandler(tooLarge)},
+         forEveryHandler(tooLarge), wholeCapPhaseSeconds},
         {"RedirectLoop",
          [](const Text&, const Text&) { return only(FaultReply::Kind::RedirectToSelf); },
          forEveryHandler(endlessRedirects)},
@@ -377,9 +386,12 @@ TEST_P(SiteFaults, NothingChangesButTheMessage) {
 
     const FaultReply reply = fault.reply(handler.goodPage(), *handler.dataEnd);
     routeToFault(reply);
+    setTestDefaultTimeout(fault.phase);
     const auto started = std::chrono::steady_clock::now();
     runHandler(handler.kind);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, hangLimit) << "the handler hung";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, hangLimit(fault.phase))
+        << "the handler hung";
+    setTestDefaultTimeout(phaseSeconds);
 
     expectOnlyMessage(message);
     expectGrid(grid(), before);

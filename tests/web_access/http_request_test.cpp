@@ -609,7 +609,10 @@ TEST_F(WebAccess, BodyLargerThanTheCapFailsTheRequest) {
         });
         HttpRequestArgs args;
         args.url = localUrl(server.port(), "/big");
-        args.timeoutSeconds = 5;
+        // The program's own time-outs: the cap's worth of bytes takes seconds to cross loopback
+        // on a loaded machine under the sanitizers or Wine, and the verdict must not race the
+        // deadline.
+        args.timeoutSeconds = 15;
 
         const Bytes body = httpRequest(args);
         EXPECT_EQ(body.size(), row.arrives ? row.size : 0u);

@@ -29,45 +29,6 @@ namespace {
 
 RosterWindowControls controls;
 
-// The window's outer size; its panes share the area above the progress strip.
-constexpr QSize outerSize(600, 460);
-constexpr QRect paneArea(0, 0, 600, 380);
-
-// The controls' names, by RosterCommand.
-constexpr std::array<const char*, rosterCommandCount> buttonNames = {
-    "删除",     "重试",           "全部重新填入", "重建表格", "批量添加",
-    "粘贴",     "打开文件",       "读取名单",     "修改",     "移除此行",
-    "保留重复", "移除有问题的行", "开始",         "返回名单", "取消",
-};
-
-struct ButtonPlace {
-    RosterCommand command;
-    QRect geometry;
-};
-
-// Placed on the member pane, the batch pane and the progress strip.
-const ButtonPlace memberPaneButtons[] = {
-    {RosterCommand::Remove, {8, 316, 64, 28}},
-    {RosterCommand::Retry, {80, 316, 64, 28}},
-    {RosterCommand::RefillAll, {152, 316, 100, 28}},
-    {RosterCommand::Rebuild, {260, 316, 80, 28}},
-    {RosterCommand::ShowBatchPane, {496, 316, 80, 28}},
-};
-const ButtonPlace batchPaneButtons[] = {
-    {RosterCommand::PasteList, {8, 280, 56, 28}},
-    {RosterCommand::OpenListFile, {68, 280, 72, 28}},
-    {RosterCommand::ReadList, {144, 280, 64, 28}},
-    {RosterCommand::ApplyCorrection, {512, 224, 64, 24}},
-    {RosterCommand::DropLine, {216, 252, 72, 28}},
-    {RosterCommand::KeepRepeat, {292, 252, 80, 28}},
-    {RosterCommand::DropProblemLines, {376, 252, 104, 28}},
-    {RosterCommand::StartBatch, {416, 342, 72, 28}},
-    {RosterCommand::ShowMemberPane, {496, 342, 80, 28}},
-};
-const ButtonPlace stripButtons[] = {
-    {RosterCommand::CancelBatch, {496, 382, 80, 28}},
-};
-
 RosterWindowModel& model() {
     return rosterWindowModel();
 }
@@ -112,8 +73,8 @@ public:
         if (kind_ == Kind::Members) return {};
         const RosterPreviewLine& line = model().line(row);
         if (role == Qt::BackgroundRole && line.marked && !line.dropped)
-            return QColor(255, 236, 179);
-        if (role == Qt::ForegroundRole && line.dropped) return QColor(Qt::gray);
+            return toQColor(layout::markedLineBackground);
+        if (role == Qt::ForegroundRole && line.dropped) return toQColor(layout::droppedLineText);
         if (role == Qt::FontRole && line.dropped) {
             QFont font;
             font.setStrikeOut(true);
@@ -147,7 +108,8 @@ private:
 
 class RosterWindowWidget : public FixedFrameWindow {
 public:
-    RosterWindowWidget() : FixedFrameWindow(outerSize) {}
+    RosterWindowWidget()
+        : FixedFrameWindow(toQSize(layout::windowLayout(layout::Window::Roster).size)) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -169,13 +131,19 @@ TableAdapter* lineAdapter = nullptr;
 // Set while the widgets are set from the model, whose values they then only repeat.
 bool followingModel = false;
 
-QTableView* makeTable(QWidget* parent, const char* name, TableAdapter* adapter, QRect geometry,
-                      QAbstractItemView::SelectionMode selection,
-                      std::initializer_list<int> widths) {
-    auto* table = new QTableView(parent);
-    table->setObjectName(QString::fromUtf8(name));
+// Each control's name and place in the window.
+template <typename Control>
+Control* placed(Control* control, layout::Control role) {
+    const layout::ControlPlace& place = layout::place(role);
+    control->setObjectName(QString::fromUtf8(place.name));
+    control->setGeometry(toQRect(place.rect));
+    return control;
+}
+
+QTableView* makeTable(QWidget* parent, layout::Control role, TableAdapter* adapter,
+                      QAbstractItemView::SelectionMode selection, std::span<const int> widths) {
+    auto* table = placed(new QTableView(parent), role);
     table->setModel(adapter);
-    table->setGeometry(geometry);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(selection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -192,22 +160,23 @@ QTableView* makeTable(QWidget* parent, const char* name, TableAdapter* adapter, 
     return table;
 }
 
-QLabel* makeText(QWidget* parent, const char* name, QRect geometry) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromUtf8(name));
+QLabel* makeText(QWidget* parent, layout::Control role) {
+    auto* label = placed(new QLabel(parent), role);
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setText(QString::fromUtf8(layout::place(role).caption));
     return label;
 }
 
-void placeButtons(QWidget* parent, std::span<const ButtonPlace> places) {
-    for (const ButtonPlace& place : places) {
+// The buttons shown with the part of the window that `parent` is.
+void placeButtons(QWidget* parent, layout::Shown shown) {
+    for (const layout::RosterButtonPlace& place : layout::rosterButtons()) {
+        if (place.shown != shown) continue;
         auto* button = new QPushButton(parent);
         const auto index = static_cast<std::size_t>(place.command);
-        button->setObjectName(QString::fromUtf8(buttonNames[index]));
+        button->setObjectName(QString::fromUtf8(place.name));
         button->setAutoDefault(false);
-        button->setGeometry(place.geometry);
+        button->setGeometry(toQRect(place.rect));
         QObject::connect(button, &QPushButton::clicked,
                          [command = place.command] { model().command(command); });
         controls.buttons[index] = button;
@@ -307,12 +276,14 @@ void follow(RosterWindowChange change, int index) {
 }
 
 void makeMemberPane(QWidget* window) {
+    using enum layout::Control;
     auto* pane = new QWidget(window);
-    pane->setGeometry(paneArea);
+    pane->setGeometry(toQRect(layout::rosterPaneArea));
     controls.memberPane = pane;
     memberAdapter = new TableAdapter(TableAdapter::Kind::Members, window);
-    controls.memberTable = makeTable(pane, "成员表", memberAdapter, QRect(8, 8, 568, 300),
-                                     QAbstractItemView::ExtendedSelection, {80, 140, 130, 140, 56});
+    controls.memberTable =
+        makeTable(pane, MemberTable, memberAdapter, QAbstractItemView::ExtendedSelection,
+                  layout::memberColumnWidths);
     QObject::connect(
         controls.memberTable->selectionModel(), &QItemSelectionModel::selectionChanged, [] {
             if (followingModel) return;
@@ -321,29 +292,26 @@ void makeMemberPane(QWidget* window) {
                 rows.push_back(row.row());
             model().selectMembers(std::move(rows));
         });
-    placeButtons(pane, memberPaneButtons);
-    controls.statusLine = makeText(pane, "名单状态", QRect(8, 350, 568, 22));
+    placeButtons(pane, layout::Shown::WithMemberPane);
+    controls.statusLine = makeText(pane, StatusLine);
 }
 
 void makeBatchPane(QWidget* window) {
+    using enum layout::Control;
     auto* pane = new QWidget(window);
-    pane->setGeometry(paneArea);
+    pane->setGeometry(toQRect(layout::rosterPaneArea));
     controls.batchPane = pane;
-    controls.listCaption = makeText(pane, "名单说明", QRect(8, 6, 568, 22));
-    controls.listCaption->setText(
-        QStringLiteral("每行一人：姓名、班级之间用 Tab、逗号或空格隔开（可从表格软件中复制）"));
+    controls.listCaption = makeText(pane, ListCaption);
 
-    controls.listBox = new QPlainTextEdit(pane);
-    controls.listBox->setObjectName(QStringLiteral("名单文本"));
-    controls.listBox->setGeometry(8, 30, 200, 244);
+    controls.listBox = placed(new QPlainTextEdit(pane), ListBox);
     controls.listBox->setLineWrapMode(QPlainTextEdit::NoWrap);
     QObject::connect(controls.listBox, &QPlainTextEdit::textChanged, [] {
         if (!followingModel) model().listTyped(controls.listBox->toPlainText().toStdU16String());
     });
 
     lineAdapter = new TableAdapter(TableAdapter::Kind::Lines, window);
-    controls.lineTable = makeTable(pane, "预览表", lineAdapter, QRect(216, 30, 360, 188),
-                                   QAbstractItemView::SingleSelection, {40, 70, 110});
+    controls.lineTable = makeTable(pane, PreviewTable, lineAdapter,
+                                   QAbstractItemView::SingleSelection, layout::lineColumnWidths);
     QObject::connect(
         controls.lineTable->selectionModel(), &QItemSelectionModel::selectionChanged, [] {
             if (followingModel) return;
@@ -351,34 +319,28 @@ void makeBatchPane(QWidget* window) {
             model().chooseLine(rows.isEmpty() ? -1 : rows.constFirst().row());
         });
 
-    makeText(pane, "姓名说明", QRect(216, 224, 28, 24))->setText(QStringLiteral("姓名"));
-    controls.nameField = new QLineEdit(pane);
-    controls.nameField->setObjectName(QStringLiteral("改姓名"));
-    controls.nameField->setGeometry(244, 224, 72, 24);
+    makeText(pane, CorrectionNameCaption);
+    controls.nameField = placed(new QLineEdit(pane), CorrectionName);
     QObject::connect(controls.nameField, &QLineEdit::textEdited, [](const QString& text) {
         if (!followingModel) model().correctionNameTyped(text.toStdU16String());
     });
-    makeText(pane, "班级说明", QRect(320, 224, 28, 24))->setText(QStringLiteral("班级"));
-    controls.classField = new QComboBox(pane);
-    controls.classField->setObjectName(QStringLiteral("改班级"));
+    makeText(pane, CorrectionClassCaption);
+    controls.classField = placed(new QComboBox(pane), CorrectionClass);
     controls.classField->setEditable(true);
     controls.classField->setInsertPolicy(QComboBox::NoInsert);
-    controls.classField->setGeometry(348, 224, 160, 24);
     QObject::connect(controls.classField, &QComboBox::editTextChanged, [](const QString& text) {
         if (!followingModel) model().correctionClassTyped(text.toStdU16String());
     });
 
-    placeButtons(pane, batchPaneButtons);
-    controls.summaryLine = makeText(pane, "名单检查", QRect(8, 314, 568, 22));
+    placeButtons(pane, layout::Shown::WithBatchPane);
+    controls.summaryLine = makeText(pane, SummaryLine);
 }
 
 void makeProgressStrip(QWidget* window) {
-    controls.progressBar = new QProgressBar(window);
-    controls.progressBar->setObjectName(QStringLiteral("进度条"));
-    controls.progressBar->setGeometry(8, 386, 380, 20);
+    controls.progressBar = placed(new QProgressBar(window), layout::Control::ProgressBar);
     controls.progressBar->setTextVisible(false);
-    controls.progressText = makeText(window, "进度", QRect(396, 384, 96, 24));
-    placeButtons(window, stripButtons);
+    controls.progressText = makeText(window, layout::Control::ProgressText);
+    placeButtons(window, layout::Shown::Always);
 }
 
 }  // namespace
@@ -398,8 +360,9 @@ void destroyRosterWindow() {
 void QtFrontEnd::createRosterWindow() {
     if (controls.window != nullptr) return;
     auto* window = new RosterWindowWidget;
-    window->setObjectName(QStringLiteral("RosterWindow"));
-    window->setWindowTitle(QString::fromUtf8(RosterWindowModel::title));
+    const layout::WindowLayout& shape = layout::windowLayout(layout::Window::Roster);
+    window->setObjectName(QString::fromUtf8(shape.name));
+    window->setWindowTitle(QString::fromUtf8(shape.title));
     controls.window = window;
     makeMemberPane(window);
     makeBatchPane(window);

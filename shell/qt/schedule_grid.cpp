@@ -14,15 +14,10 @@
 #include <cstdlib>
 
 #include "shell/front_end.h"
+#include "shell/qt/windows.h"
 
 namespace tavolin {
 namespace {
-
-const QColor headerBackground(96, 96, 96);
-// Padding between a cell's left edge and its text.
-constexpr int cellTextMargin = 3;
-// Pixels one click on a scroll bar's arrow moves.
-constexpr int scrollStep = 20;
 
 QRect toQRect(const GridRect& rect) {
     return rect.isEmpty() ? QRect() : QRect(rect.left, rect.top, rect.width, rect.height);
@@ -45,7 +40,7 @@ ScheduleGrid::ScheduleGrid(GridModel& model, QWidget* parent) : QFrame(parent), 
     for (QScrollBar* bar : {horizontalBar_, verticalBar_}) {
         // The keyboard stays with the cells.
         bar->setFocusPolicy(Qt::NoFocus);
-        bar->setSingleStep(scrollStep);
+        bar->setSingleStep(layout::gridScrollStep);
         bar->hide();
     }
     connect(horizontalBar_, &QScrollBar::valueChanged, this, [this](int position) {
@@ -174,7 +169,7 @@ void ScheduleGrid::paintEvent(QPaintEvent* event) {
     const QRect view = toQRect(model_.cellsView());
     const GridScrollLayout& scrolling = model_.scrolling();
     // The control's area outside the cells is white, as the body is.
-    painter.fillRect(view, Qt::white);
+    painter.fillRect(view, toQColor(layout::gridBackground));
     if (scrolling.across.barShown && scrolling.down.barShown) {
         painter.fillRect(QRect(view.bottomRight() + QPoint(1, 1), area.bottomRight()),
                          palette().color(QPalette::Window));
@@ -192,9 +187,9 @@ void ScheduleGrid::paintEvent(QPaintEvent* event) {
             painter.setClipRect(visible);
             // The cell's own area; its right and bottom pixel are the grid lines.
             const QRect inside = rect.adjusted(0, 0, -1, -1);
-            QColor textColour = Qt::black;
+            QColor textColour = toQColor(layout::gridText);
             if (GridModel::isHeader(row, column)) {
-                painter.fillRect(inside, headerBackground);
+                painter.fillRect(inside, toQColor(layout::gridHeaderBackground));
                 textColour = palette().color(QPalette::WindowText);
             } else if (showCurrent && row == current.row && column == current.column) {
                 painter.fillRect(inside, palette().color(QPalette::Highlight));
@@ -204,11 +199,11 @@ void ScheduleGrid::paintEvent(QPaintEvent* event) {
             painter.setClipRect(inside.intersected(visible));
             painter.setPen(textColour);
             // One line, left-aligned and vertically centred, cut off at the cell's edge.
-            painter.drawText(inside.adjusted(cellTextMargin, 0, 0, 0),
+            painter.drawText(inside.adjusted(layout::gridCellTextMargin, 0, 0, 0),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              cellDisplayText(row, column));
             painter.restore();
-            painter.setPen(Qt::black);
+            painter.setPen(toQColor(layout::gridLines));
             painter.drawLine(rect.topRight(), rect.bottomRight());
             painter.drawLine(rect.bottomLeft(), rect.bottomRight());
         }

@@ -25,13 +25,9 @@ namespace {
 MainWindowControls mainControls;
 AddMemberDialogControls dialogControls;
 
-// The credit line's text lies between the buttons on either side of it.
-constexpr int creditSpanLeft = 140;
-constexpr int creditSpanRight = 300;
-
 class MainWindow : public FixedFrameWindow {
 public:
-    MainWindow() : FixedFrameWindow(QSize(380, 548)) {}
+    MainWindow() : FixedFrameWindow(toQSize(layout::windowLayout(layout::Window::Main).size)) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -42,7 +38,8 @@ protected:
 
 class AddMemberDialog : public FixedFrameWindow {
 public:
-    AddMemberDialog() : FixedFrameWindow(QSize(245, 134)) {}
+    AddMemberDialog()
+        : FixedFrameWindow(toQSize(layout::windowLayout(layout::Window::AddMemberDialog).size)) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -59,37 +56,44 @@ protected:
     }
 };
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                  Qt::Alignment horizontal) {
+QLabel* makeLabel(QWidget* parent, layout::Control role, Qt::Alignment horizontal) {
+    const layout::ControlPlace& place = layout::place(role);
     auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromUtf8(name));
+    label->setObjectName(QString::fromUtf8(place.name));
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(QString::fromUtf8(place.caption));
     label->setAlignment(horizontal | Qt::AlignVCenter);
     label->setWordWrap(false);
     label->setAutoFillBackground(false);
     QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::WindowText, toQColor(layout::labelText));
     label->setPalette(colours);
-    label->setGeometry(geometry);
+    label->setGeometry(toQRect(place.rect));
     return label;
 }
 
-ComboBox* makeComboBox(QWidget* parent, const char* name, ListRole list, QRect geometry) {
+ComboBox* makeComboBox(QWidget* parent, layout::Control role, ListRole list) {
+    const layout::ControlPlace& place = layout::place(role);
     auto* box = new ComboBox(listModel(list), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(geometry);
+    box->setObjectName(QString::fromUtf8(place.name));
+    box->setGeometry(toQRect(place.rect));
     return box;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                        void (*clicked)()) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromUtf8(name));
+QPushButton* makeButton(QWidget* parent, layout::Control role, void (*clicked)()) {
+    const layout::ControlPlace& place = layout::place(role);
+    auto* button = new QPushButton(QString::fromUtf8(place.caption), parent);
+    button->setObjectName(QString::fromUtf8(place.name));
     button->setAutoDefault(false);
-    button->setGeometry(geometry);
+    button->setGeometry(toQRect(place.rect));
     QObject::connect(button, &QPushButton::clicked, clicked);
     return button;
+}
+
+void nameWindow(QWidget* window, layout::Window which) {
+    const layout::WindowLayout& shape = layout::windowLayout(which);
+    window->setObjectName(QString::fromUtf8(shape.name));
+    window->setWindowTitle(QString::fromUtf8(shape.title));
 }
 
 }  // namespace
@@ -123,61 +127,53 @@ Text qStringToText(const QString& text) {
 }
 
 void QtFrontEnd::createMainWindow() {
+    using enum layout::Control;
     auto* window = new MainWindow;
-    window->setObjectName(QStringLiteral("Tavolin"));
-    window->setWindowTitle(QStringLiteral("Tavolin"));
+    nameWindow(window, layout::Window::Main);
     MainWindowControls& c = mainControls;
     c.window = window;
-    c.termListCaption = makeLabel(window, "透明标签1", QStringLiteral("学期列表"),
-                                  QRect(16, 8, 56, 24), Qt::AlignLeft);
-    c.termList = makeComboBox(window, "组合框1", ListRole::TermList, QRect(72, 8, 168, 20));
-    c.loadTermsButton =
-        makeButton(window, "按钮4", QStringLiteral("加载学期"), QRect(256, 16, 97, 40),
-                   [] { raiseControlEvent(ControlEvent::LoadTermsClicked); });
-    c.classListCaption = makeLabel(window, "透明标签2", QStringLiteral("班级列表"),
-                                   QRect(16, 37, 56, 24), Qt::AlignLeft);
-    c.classList = makeComboBox(window, "组合框2", ListRole::ClassList, QRect(72, 41, 168, 20));
-    c.scheduleGrid = new ScheduleGrid(scheduleGridModel(), window);
-    c.scheduleGrid->setObjectName(QStringLiteral("高级表格1"));
-    c.scheduleGrid->setGeometry(8, 72, 368, 408);
-    c.saveButton = makeButton(window, "按钮3", QStringLiteral("保存"), QRect(11, 482, 60, 30),
-                              [] { raiseControlEvent(ControlEvent::SaveClicked); });
-    c.addMemberButton = makeButton(window, "按钮2", QStringLiteral("添加数据"),
-                                   QRect(300, 482, 60, 30), &tavolin::showAddMemberDialog);
-    c.rosterButton = makeButton(window, "按钮5", QStringLiteral("成员名单"), QRect(80, 482, 60, 30),
-                                &tavolin::showRosterWindow);
-    c.creditLabel =
-        makeLabel(window, "透明标签3", QString(), QRect(0, 485, 380, 24), Qt::AlignHCenter);
+    c.termListCaption = makeLabel(window, TermListCaption, Qt::AlignLeft);
+    c.termList = makeComboBox(window, TermList, ListRole::TermList);
+    c.loadTermsButton = makeButton(window, LoadTermsButton,
+                                   [] { raiseControlEvent(ControlEvent::LoadTermsClicked); });
+    c.classListCaption = makeLabel(window, ClassListCaption, Qt::AlignLeft);
+    c.classList = makeComboBox(window, ClassList, ListRole::ClassList);
+    c.scheduleGrid = new tavolin::ScheduleGrid(scheduleGridModel(), window);
+    c.scheduleGrid->setObjectName(QString::fromUtf8(layout::place(ScheduleGrid).name));
+    c.scheduleGrid->setGeometry(toQRect(layout::place(ScheduleGrid).rect));
+    c.saveButton =
+        makeButton(window, SaveButton, [] { raiseControlEvent(ControlEvent::SaveClicked); });
+    c.addMemberButton = makeButton(window, AddMemberButton, &tavolin::showAddMemberDialog);
+    c.rosterButton = makeButton(window, RosterButton, &tavolin::showRosterWindow);
+    c.creditLabel = makeLabel(window, CreditLine, Qt::AlignHCenter);
     // The credit line keeps the window's width under the buttons' ends (clicks go through it);
-    // its text is centred in the span between "成员名单" and "添加数据", cut short with an
-    // ellipsis where it does not fit.
-    c.creditLabel->setContentsMargins(creditSpanLeft, 0, 380 - creditSpanRight, 0);
-    c.creditLabel->setText(
-        c.creditLabel->fontMetrics().elidedText(QStringLiteral("Tavolin 1.1.1.0 · 空闲时间表"),
-                                                Qt::ElideRight, creditSpanRight - creditSpanLeft));
+    // its text is centred in its span, cut short with an ellipsis where it does not fit.
+    const int width = layout::place(CreditLine).rect.width;
+    c.creditLabel->setContentsMargins(layout::creditSpanLeft, 0, width - layout::creditSpanRight,
+                                      0);
+    c.creditLabel->setText(c.creditLabel->fontMetrics().elidedText(
+        QString::fromUtf8(layout::creditText), Qt::ElideRight,
+        layout::creditSpanRight - layout::creditSpanLeft));
     c.creditLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     c.creditLabel->lower();
     window->centreOnScreen();
 }
 
 void QtFrontEnd::createAddMemberDialog() {
+    using enum layout::Control;
     // Modeless, parentless and hidden until "添加数据" shows it.
     auto* dialog = new AddMemberDialog;
-    dialog->setObjectName(QStringLiteral("AddMemberDialog"));
-    dialog->setWindowTitle(QString());
+    nameWindow(dialog, layout::Window::AddMemberDialog);
     AddMemberDialogControls& d = dialogControls;
     d.dialog = dialog;
-    d.nameCaption =
-        makeLabel(dialog, "透明标签1", QStringLiteral("姓名"), QRect(8, 8, 56, 24), Qt::AlignLeft);
+    d.nameCaption = makeLabel(dialog, NameCaption, Qt::AlignLeft);
     d.memberNameBox = new QLineEdit(dialog);
-    d.memberNameBox->setObjectName(QStringLiteral("编辑框1"));
-    d.memberNameBox->setGeometry(64, 8, 160, 24);
-    d.classListCaption = makeLabel(dialog, "透明标签2", QStringLiteral("班级列表"),
-                                   QRect(8, 37, 56, 24), Qt::AlignLeft);
-    d.dialogClassList =
-        makeComboBox(dialog, "组合框1", ListRole::DialogClassList, QRect(64, 40, 168, 20));
-    d.fillInButton = makeButton(dialog, "按钮1", QStringLiteral("填入"), QRect(72, 72, 104, 24),
-                                [] { raiseControlEvent(ControlEvent::FillInClicked); });
+    d.memberNameBox->setObjectName(QString::fromUtf8(layout::place(MemberNameBox).name));
+    d.memberNameBox->setGeometry(toQRect(layout::place(MemberNameBox).rect));
+    d.classListCaption = makeLabel(dialog, DialogClassCaption, Qt::AlignLeft);
+    d.dialogClassList = makeComboBox(dialog, DialogClassList, ListRole::DialogClassList);
+    d.fillInButton =
+        makeButton(dialog, FillInButton, [] { raiseControlEvent(ControlEvent::FillInClicked); });
     dialog->centreOnScreen();
 }
 

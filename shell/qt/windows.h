@@ -3,10 +3,14 @@
 // for its tests. Valid between createWindows and destroyWindowsForTest; objectName carries each
 // control's name in the windows (组合框1, 按钮4, ...).
 
+#include <QColor>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <string_view>
 
 #include "shell/control_roles.h"
+#include "shell/layout.h"
 #include "web/text.h"
 
 class QLabel;
@@ -52,6 +56,17 @@ QString textToQString(const Text& text);
 Text qStringToText(const QString& text);
 inline QString utf8ToQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The layout in Qt's terms.
+inline QRect toQRect(const layout::Rect& rect) {
+    return QRect(rect.left, rect.top, rect.width, rect.height);
+}
+inline QSize toQSize(const layout::Size& size) {
+    return QSize(size.width, size.height);
+}
+inline QColor toQColor(const layout::Colour& colour) {
+    return QColor(colour.red, colour.green, colour.blue);
 }
 
 }  // namespace tavolin

@@ -27,58 +27,6 @@ constexpr wchar_t dialogClass[] = L"TavolinAddMemberDialog";
 constexpr DWORD frameStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-struct Placement {
-    int id;
-    LayoutRect rect;
-};
-
-constexpr std::array<Placement, 42> layout = {{
-    {termListCaptionId, {16, 8, 56, 24}},
-    {termListId, {72, 8, 168, 20}},
-    {loadTermsButtonId, {256, 16, 97, 40}},
-    {classListCaptionId, {16, 37, 56, 24}},
-    {classListId, {72, 41, 168, 20}},
-    {scheduleGridId, {8, 72, 368, 408}},
-    {saveButtonId, {11, 482, 60, 30}},
-    {addMemberButtonId, {300, 482, 60, 30}},
-    {creditLabelId, {0, 485, 380, 24}},
-    {rosterButtonId, {80, 482, 60, 30}},
-    {nameCaptionId, {8, 8, 56, 24}},
-    {memberNameBoxId, {64, 8, 160, 24}},
-    {dialogClassCaptionId, {8, 37, 56, 24}},
-    {dialogClassListId, {64, 40, 168, 20}},
-    {fillInButtonId, {72, 72, 104, 24}},
-    // The roster window: the member pane, the batch pane (both in the area 0, 0, 600, 380), the
-    // progress strip under them.
-    {memberTableId, {8, 8, 568, 300}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::Remove), {8, 316, 64, 28}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::Retry), {80, 316, 64, 28}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::RefillAll), {152, 316, 100, 28}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::Rebuild), {260, 316, 80, 28}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::ShowBatchPane), {496, 316, 80, 28}},
-    {rosterStatusId, {8, 350, 568, 22}},
-    {listCaptionId, {8, 6, 568, 22}},
-    {listBoxId, {8, 30, 200, 244}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::PasteList), {8, 280, 56, 28}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::OpenListFile), {68, 280, 72, 28}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::ReadList), {144, 280, 64, 28}},
-    {previewTableId, {216, 30, 360, 188}},
-    {correctionNameCaptionId, {216, 224, 28, 24}},
-    {correctionNameId, {244, 224, 72, 24}},
-    {correctionClassCaptionId, {320, 224, 28, 24}},
-    {correctionClassId, {348, 224, 160, 24}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::ApplyCorrection), {512, 224, 64, 24}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::DropLine), {216, 252, 72, 28}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::KeepRepeat), {292, 252, 80, 28}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::DropProblemLines), {376, 252, 104, 28}},
-    {batchSummaryId, {8, 314, 568, 22}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::StartBatch), {416, 342, 72, 28}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::ShowMemberPane), {496, 342, 80, 28}},
-    {progressBarId, {8, 386, 380, 20}},
-    {progressTextId, {396, 384, 96, 24}},
-    {rosterButtonBaseId + static_cast<int>(RosterCommand::CancelBatch), {496, 382, 80, 28}},
-}};
-
 // The windows and the wrappers of their controls.
 struct MainWindowParts {
     TopWindow frame{WindowKind::Main, mainWindowSize};
@@ -109,11 +57,12 @@ namespace {
 
 // Set while destroyWindows takes the windows down: the main window's end then ends nothing.
 bool destroyingWindows = false;
-// The text of the credit line, drawn centred between the buttons on either side of it.
-constexpr wchar_t creditText[] = L"Tavolin 1.1.1.0 · 空闲时间表";
-constexpr int creditSpanLeft = 140;
-constexpr int creditSpanRight = 300;
 constexpr UINT_PTR creditSubclassId = 1;
+
+// A control's caption from the layout.
+std::wstring captionOf(layout::Control control) {
+    return wideFromUtf8(layout::place(control).caption);
+}
 
 // Paints the credit line: its own background, the text centred in its span, cut with an
 // ellipsis where a large font makes it longer than the span.
@@ -128,9 +77,11 @@ LRESULT CALLBACK creditProcedure(HWND label, UINT message, WPARAM wParam, LPARAM
         HGDIOBJ oldFont =
             SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
         SetBkMode(context, TRANSPARENT);
-        SetTextColor(context, RGB(0, 0, 0));
-        RECT span{scaled(creditSpanLeft, dpi), 0, scaled(creditSpanRight, dpi), client.bottom};
-        DrawTextW(context, creditText, -1, &span,
+        SetTextColor(context, toColorRef(layout::labelText));
+        RECT span{scaled(layout::creditSpanLeft, dpi), 0, scaled(layout::creditSpanRight, dpi),
+                  client.bottom};
+        static const std::wstring text = wideFromUtf8(layout::creditText);
+        DrawTextW(context, text.c_str(), -1, &span,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
         SelectObject(context, oldFont);
     };
@@ -344,9 +295,13 @@ LRESULT TopWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-LayoutRect layoutOf(int controlId) {
-    for (const Placement& placement : layout) {
-        if (placement.id == controlId) return placement.rect;
+LayoutRect layoutOf(int id) {
+    if (id >= rosterButtonBaseId && id < rosterButtonBaseId + rosterCommandCount) {
+        return layout::rosterButton(static_cast<RosterCommand>(id - rosterButtonBaseId)).rect;
+    }
+    const int role = id - controlId(layout::Control{});
+    if (role >= 0 && role < layout::controlCount) {
+        return layout::place(static_cast<layout::Control>(role)).rect;
     }
     return {};
 }
@@ -413,36 +368,45 @@ using win32::PushButton;
 using win32::ScheduleGrid;
 
 void Win32FrontEnd::createMainWindow() {
+    using layout::Control;
+    using win32::captionOf;
     auto parts = std::make_unique<win32::MainWindowParts>();
-    HWND window = parts->frame.create(win32::mainWindowClass, L"Tavolin");
+    HWND window = parts->frame.create(
+        win32::mainWindowClass,
+        win32::wideFromUtf8(layout::windowLayout(layout::Window::Main).title).c_str());
     if (window == nullptr) return;
     MainWindowControls& c = win32::mainControls;
     c.window = window;
     const win32::TopWindow& frame = parts->frame;
-    c.termListCaption = win32::createLabel(window, termListCaptionId, L"学期列表", false,
-                                           frame.place(termListCaptionId));
+    c.termListCaption =
+        win32::createLabel(window, termListCaptionId, captionOf(Control::TermListCaption).c_str(),
+                           false, frame.place(termListCaptionId));
     parts->termList = std::make_unique<ComboBox>(listModel(ListRole::TermList), window, termListId,
                                                  frame.place(termListId));
     parts->loadTerms = std::make_unique<PushButton>(
-        window, loadTermsButtonId, L"加载学期",
+        window, loadTermsButtonId, captionOf(Control::LoadTermsButton).c_str(),
         [] { raiseControlEvent(ControlEvent::LoadTermsClicked); }, frame.place(loadTermsButtonId));
-    c.classListCaption = win32::createLabel(window, classListCaptionId, L"班级列表", false,
-                                            frame.place(classListCaptionId));
+    c.classListCaption =
+        win32::createLabel(window, classListCaptionId, captionOf(Control::ClassListCaption).c_str(),
+                           false, frame.place(classListCaptionId));
     parts->classList = std::make_unique<ComboBox>(listModel(ListRole::ClassList), window,
                                                   classListId, frame.place(classListId));
     parts->grid = std::make_unique<ScheduleGrid>(scheduleGridModel(), window, scheduleGridId,
                                                  frame.place(scheduleGridId));
     parts->save = std::make_unique<PushButton>(
-        window, saveButtonId, L"保存", [] { raiseControlEvent(ControlEvent::SaveClicked); },
-        frame.place(saveButtonId));
-    parts->addMember =
-        std::make_unique<PushButton>(window, addMemberButtonId, L"添加数据",
-                                     &tavolin::showAddMemberDialog, frame.place(addMemberButtonId));
-    parts->roster =
-        std::make_unique<PushButton>(window, rosterButtonId, L"成员名单",
-                                     &tavolin::showRosterWindow, frame.place(rosterButtonId));
-    c.creditLabel = win32::createLabel(window, creditLabelId, win32::creditText, true,
-                                       frame.place(creditLabelId));
+        window, saveButtonId, captionOf(Control::SaveButton).c_str(),
+        [] { raiseControlEvent(ControlEvent::SaveClicked); }, frame.place(saveButtonId));
+    parts->addMember = std::make_unique<PushButton>(
+        window, addMemberButtonId, captionOf(Control::AddMemberButton).c_str(),
+        &tavolin::showAddMemberDialog, frame.place(addMemberButtonId));
+    parts->roster = std::make_unique<PushButton>(
+        window, rosterButtonId, captionOf(Control::RosterButton).c_str(),
+        &tavolin::showRosterWindow, frame.place(rosterButtonId));
+    // The window text stays the whole credit text (what a screen reader says); the label paints
+    // it in its span.
+    c.creditLabel =
+        win32::createLabel(window, creditLabelId, win32::wideFromUtf8(layout::creditText).c_str(),
+                           true, frame.place(creditLabelId));
     SetWindowSubclass(c.creditLabel, &win32::creditProcedure, win32::creditSubclassId, 0);
     // The credit line spans the window's width under the buttons' ends: below them, so that the
     // buttons draw over it and take the clicks.
@@ -466,24 +430,30 @@ void Win32FrontEnd::createMainWindow() {
 }
 
 void Win32FrontEnd::createAddMemberDialog() {
+    using layout::Control;
+    using win32::captionOf;
     // Modeless, parentless and hidden until "添加数据" shows it.
     auto parts = std::make_unique<win32::DialogParts>();
-    HWND dialog = parts->frame.create(win32::dialogClass, L"");
+    HWND dialog = parts->frame.create(
+        win32::dialogClass,
+        win32::wideFromUtf8(layout::windowLayout(layout::Window::AddMemberDialog).title).c_str());
     if (dialog == nullptr) return;
     AddMemberDialogControls& d = win32::dialogControls;
     d.dialog = dialog;
     const win32::TopWindow& frame = parts->frame;
     d.nameCaption =
-        win32::createLabel(dialog, nameCaptionId, L"姓名", false, frame.place(nameCaptionId));
+        win32::createLabel(dialog, nameCaptionId, captionOf(Control::NameCaption).c_str(), false,
+                           frame.place(nameCaptionId));
     d.memberNameBox = win32::createEditBox(dialog, memberNameBoxId, frame.place(memberNameBoxId));
-    d.classListCaption = win32::createLabel(dialog, dialogClassCaptionId, L"班级列表", false,
+    d.classListCaption = win32::createLabel(dialog, dialogClassCaptionId,
+                                            captionOf(Control::DialogClassCaption).c_str(), false,
                                             frame.place(dialogClassCaptionId));
     parts->classList =
         std::make_unique<ComboBox>(listModel(ListRole::DialogClassList), dialog, dialogClassListId,
                                    frame.place(dialogClassListId));
     parts->fillIn = std::make_unique<PushButton>(
-        dialog, fillInButtonId, L"填入", [] { raiseControlEvent(ControlEvent::FillInClicked); },
-        frame.place(fillInButtonId));
+        dialog, fillInButtonId, captionOf(Control::FillInButton).c_str(),
+        [] { raiseControlEvent(ControlEvent::FillInClicked); }, frame.place(fillInButtonId));
     d.dialogClassList = parts->classList.get();
     d.fillInButton = parts->fillIn->handle();
     parts->frame.addCombo(parts->classList.get());

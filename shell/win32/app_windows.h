@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "shell/control_roles.h"
+#include "shell/layout.h"
 #include "shell/roster_window_model.h"
 #include "shell/win32/dpi.h"
 
@@ -20,40 +21,47 @@ class ComboBox;
 class ScheduleGrid;
 }  // namespace win32
 
+// A control's id in its window: one for every role of the layout, and one for every command of
+// the roster window.
+constexpr int controlId(layout::Control control) {
+    return 101 + static_cast<int>(control);
+}
+
 enum ControlId : int {
     // The main window.
-    termListCaptionId = 101,  // 透明标签1
-    termListId,               // 组合框1
-    loadTermsButtonId,        // 按钮4
-    classListCaptionId,       // 透明标签2
-    classListId,              // 组合框2
-    scheduleGridId,           // 高级表格1
-    saveButtonId,             // 按钮3
-    addMemberButtonId,        // 按钮2
-    creditLabelId,            // 透明标签3
-    rosterButtonId,           // 按钮5
+    termListCaptionId = controlId(layout::Control::TermListCaption),    // 透明标签1
+    termListId = controlId(layout::Control::TermList),                  // 组合框1
+    loadTermsButtonId = controlId(layout::Control::LoadTermsButton),    // 按钮4
+    classListCaptionId = controlId(layout::Control::ClassListCaption),  // 透明标签2
+    classListId = controlId(layout::Control::ClassList),                // 组合框2
+    scheduleGridId = controlId(layout::Control::ScheduleGrid),          // 高级表格1
+    saveButtonId = controlId(layout::Control::SaveButton),              // 按钮3
+    addMemberButtonId = controlId(layout::Control::AddMemberButton),    // 按钮2
+    creditLabelId = controlId(layout::Control::CreditLine),             // 透明标签3
+    rosterButtonId = controlId(layout::Control::RosterButton),          // 按钮5
     // The add-member dialog.
-    nameCaptionId = 201,   // 透明标签1
-    memberNameBoxId,       // 编辑框1
-    dialogClassCaptionId,  // 透明标签2
-    dialogClassListId,     // 组合框1
-    fillInButtonId,        // 按钮1
+    nameCaptionId = controlId(layout::Control::NameCaption),                // 透明标签1
+    memberNameBoxId = controlId(layout::Control::MemberNameBox),            // 编辑框1
+    dialogClassCaptionId = controlId(layout::Control::DialogClassCaption),  // 透明标签2
+    dialogClassListId = controlId(layout::Control::DialogClassList),        // 组合框1
+    fillInButtonId = controlId(layout::Control::FillInButton),              // 按钮1
     // The roster window.
-    memberTableId = 301,       // 成员表
-    rosterStatusId,            // 名单状态
-    listCaptionId,             // 名单说明
-    listBoxId,                 // 名单文本
-    previewTableId,            // 预览表
-    correctionNameCaptionId,   // 姓名说明
-    correctionNameId,          // 改姓名
-    correctionClassCaptionId,  // 班级说明
-    correctionClassId,         // 改班级
-    batchSummaryId,            // 名单检查
-    progressBarId,             // 进度条
-    progressTextId,            // 进度
+    memberTableId = controlId(layout::Control::MemberTable),                        // 成员表
+    rosterStatusId = controlId(layout::Control::StatusLine),                        // 名单状态
+    listCaptionId = controlId(layout::Control::ListCaption),                        // 名单说明
+    listBoxId = controlId(layout::Control::ListBox),                                // 名单文本
+    previewTableId = controlId(layout::Control::PreviewTable),                      // 预览表
+    correctionNameCaptionId = controlId(layout::Control::CorrectionNameCaption),    // 姓名说明
+    correctionNameId = controlId(layout::Control::CorrectionName),                  // 改姓名
+    correctionClassCaptionId = controlId(layout::Control::CorrectionClassCaption),  // 班级说明
+    correctionClassId = controlId(layout::Control::CorrectionClass),                // 改班级
+    batchSummaryId = controlId(layout::Control::SummaryLine),                       // 名单检查
+    progressBarId = controlId(layout::Control::ProgressBar),                        // 进度条
+    progressTextId = controlId(layout::Control::ProgressText),                      // 进度
     // The roster window's buttons: this id plus the RosterCommand.
     rosterButtonBaseId = 351,
 };
+static_assert(controlId(layout::Control::ProgressText) < rosterButtonBaseId);
 
 struct MainWindowControls {
     HWND window = nullptr;
@@ -103,12 +111,15 @@ win32::ComboBox* listControl(ListRole list);
 
 namespace win32 {
 
-// The layout at 96 DPI: the windows' client areas (the frame comes around them, whatever its
-// size) and each control's place in its window.
-constexpr SIZE mainWindowSize{380, 548};
-constexpr SIZE addMemberDialogSize{245, 134};
-constexpr SIZE rosterWindowSize{600, 460};
-// The place of the control with the id (a combo box's: its closed size).
+// The windows' client areas at 96 DPI (the frame comes around them, whatever its size).
+constexpr SIZE toSize(layout::Size size) {
+    return {size.width, size.height};
+}
+constexpr SIZE mainWindowSize = toSize(layout::mainWindowSize);
+constexpr SIZE addMemberDialogSize = toSize(layout::addMemberDialogSize);
+constexpr SIZE rosterWindowSize = toSize(layout::rosterWindowSize);
+// The place of the control with the id at 96 DPI (a combo box's: its closed size); an empty one
+// for an id of none.
 LayoutRect layoutOf(int controlId);
 // The font of the window's controls and the DPI the window is laid out for.
 HFONT fontOf(HWND window);

@@ -39,7 +39,7 @@ bool isLabel(HWND control) {
 
 LRESULT paintLabel(HDC context) {
     SetBkMode(context, TRANSPARENT);
-    SetTextColor(context, RGB(0, 0, 0));
+    SetTextColor(context, toColorRef(layout::labelText));
     // The window's own background, which is what shows behind the text. Not a hollow brush: a
     // static control of common controls 6 may draw into a buffer of its own first, where a
     // background left unpainted comes out black.

@@ -6,17 +6,18 @@
 
 #include <windows.h>
 
+#include "shell/layout.h"
+
 namespace tavolin::win32 {
 
 constexpr int standardDpi = 96;
 
-// A rectangle of the 96-DPI layout.
-struct LayoutRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
+// A rectangle of the 96-DPI layout (or of it scaled to a DPI).
+using LayoutRect = layout::Rect;
+
+constexpr COLORREF toColorRef(const layout::Colour& colour) {
+    return RGB(colour.red, colour.green, colour.blue);
+}
 
 // Asks to be told each monitor's own DPI (per-monitor awareness), else the system DPI. The
 // manifest asks for the same; a refusal because it is already set is harmless.

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,6 @@ namespace {
 constexpr wchar_t rosterWindowClass[] = L"TavolinRosterWindow";
 // The suggested classes the open list of 改班级 shows without scrolling.
 constexpr int suggestionsShown = 8;
-constexpr int memberColumnWidths[] = {80, 140, 130, 140};
-constexpr int lineColumnWidths[] = {40, 70, 110};
 
 RosterWindowModel& model() {
     return rosterWindowModel();
@@ -217,16 +216,11 @@ public:
     // The column widths of the layout at the DPI, the last column taking the rest; the font of
     // the struck-out lines.
     void layOut(int dpi, HFONT font) {
-        const auto setWidth = [this](std::size_t column, int width) {
-            SendMessageW(table_, LVM_SETCOLUMNWIDTH, column, width);
-        };
-        if (kind_ == Kind::Members) {
-            for (std::size_t i = 0; i < std::size(memberColumnWidths); ++i)
-                setWidth(i, scaled(memberColumnWidths[i], dpi));
-        } else {
-            for (std::size_t i = 0; i < std::size(lineColumnWidths); ++i)
-                setWidth(i, scaled(lineColumnWidths[i], dpi));
-        }
+        const std::span<const int> widths = kind_ == Kind::Members
+                                                ? std::span<const int>(layout::memberColumnWidths)
+                                                : std::span<const int>(layout::lineColumnWidths);
+        for (std::size_t i = 0; i + 1 < widths.size(); ++i)
+            SendMessageW(table_, LVM_SETCOLUMNWIDTH, i, scaled(widths[i], dpi));
         fitLastColumn();
         if (struckFont_ != nullptr) DeleteObject(struckFont_);
         struckFont_ = nullptr;
@@ -458,6 +452,12 @@ int buttonId(RosterCommand command) {
     return rosterButtonBaseId + static_cast<int>(command);
 }
 
+// A label with the layout's caption.
+HWND addLabel(RosterParts& p, int id, layout::Control role) {
+    return createLabel(p.frame.window(), id, wideFromUtf8(layout::place(role).caption).c_str(),
+                       false, p.frame.place(id));
+}
+
 HWND addButton(RosterParts& p, RosterCommand command) {
     HWND window = p.frame.window();
     HWND button = createControl(L"BUTTON", window, buttonId(command), WS_TABSTOP | BS_PUSHBUTTON,
@@ -480,18 +480,14 @@ void makeMemberPane(RosterParts& p) {
           RosterCommand::Rebuild, RosterCommand::ShowBatchPane}) {
         p.memberPane.push_back(addButton(p, command));
     }
-    controls.statusLine =
-        createLabel(window, rosterStatusId, L"", false, p.frame.place(rosterStatusId));
+    controls.statusLine = addLabel(p, rosterStatusId, layout::Control::StatusLine);
     p.memberPane.push_back(controls.statusLine);
 }
 
 void makeBatchPane(RosterParts& p) {
     HWND window = p.frame.window();
     std::vector<HWND>& pane = p.batchPane;
-    controls.listCaption =
-        createLabel(window, listCaptionId,
-                    L"每行一人：姓名、班级之间用 Tab、逗号或空格隔开（可从表格软件中复制）", false,
-                    p.frame.place(listCaptionId));
+    controls.listCaption = addLabel(p, listCaptionId, layout::Control::ListCaption);
     pane.push_back(controls.listCaption);
 
     controls.listBox = createControl(L"EDIT", window, listBoxId,
@@ -519,8 +515,7 @@ void makeBatchPane(RosterParts& p) {
     controls.lineTable = p.lineTable->handle();
     pane.push_back(controls.lineTable);
 
-    pane.push_back(createLabel(window, correctionNameCaptionId, L"姓名", false,
-                               p.frame.place(correctionNameCaptionId)));
+    pane.push_back(addLabel(p, correctionNameCaptionId, layout::Control::CorrectionNameCaption));
     controls.nameField =
         createControl(L"EDIT", window, correctionNameId, WS_TABSTOP | ES_AUTOHSCROLL,
                       p.frame.place(correctionNameId), WS_EX_CLIENTEDGE);
@@ -529,8 +524,7 @@ void makeBatchPane(RosterParts& p) {
             model().correctionNameTyped(utf16FromWide(windowText(controls.nameField)));
     }));
     pane.push_back(controls.nameField);
-    pane.push_back(createLabel(window, correctionClassCaptionId, L"班级", false,
-                               p.frame.place(correctionClassCaptionId)));
+    pane.push_back(addLabel(p, correctionClassCaptionId, layout::Control::CorrectionClassCaption));
     const LayoutRect classPlace = p.frame.place(correctionClassId);
     controls.classField =
         CreateWindowExW(0, WC_COMBOBOXW, L"",
@@ -563,8 +557,7 @@ void makeBatchPane(RosterParts& p) {
           RosterCommand::DropProblemLines}) {
         pane.push_back(addButton(p, command));
     }
-    controls.summaryLine =
-        createLabel(window, batchSummaryId, L"", false, p.frame.place(batchSummaryId));
+    controls.summaryLine = addLabel(p, batchSummaryId, layout::Control::SummaryLine);
     pane.push_back(controls.summaryLine);
     for (const RosterCommand command : {RosterCommand::StartBatch, RosterCommand::ShowMemberPane})
         pane.push_back(addButton(p, command));
@@ -579,8 +572,7 @@ void makeProgressStrip(RosterParts& p) {
                         barPlace.top, barPlace.width, barPlace.height, window,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(progressBarId)),
                         GetModuleHandleW(nullptr), nullptr);
-    controls.progressText =
-        createLabel(window, progressTextId, L"", false, p.frame.place(progressTextId));
+    controls.progressText = addLabel(p, progressTextId, layout::Control::ProgressText);
     ShowWindow(controls.progressText, SW_HIDE);
     addButton(p, RosterCommand::CancelBatch);
 }
@@ -609,10 +601,10 @@ void destroyRosterWindow() {
 PreviewLineLook previewLineLook(const RosterPreviewLine& line) {
     PreviewLineLook look;
     if (line.dropped) {
-        look.text = RGB(128, 128, 128);
+        look.text = toColorRef(layout::droppedLineText);
         look.struckOut = true;
     } else if (line.marked) {
-        look.background = RGB(255, 236, 179);
+        look.background = toColorRef(layout::markedLineBackground);
     }
     return look;
 }
@@ -627,8 +619,9 @@ void Win32FrontEnd::createRosterWindow() {
     using win32::parts;
     if (parts) return;
     auto made = std::make_unique<win32::RosterParts>();
-    HWND window = made->frame.create(win32::rosterWindowClass,
-                                     win32::wideFromUtf8(RosterWindowModel::title).c_str());
+    HWND window = made->frame.create(
+        win32::rosterWindowClass,
+        win32::wideFromUtf8(layout::windowLayout(layout::Window::Roster).title).c_str());
     if (window == nullptr) return;
     win32::controls.window = window;
     win32::makeMemberPane(*made);

@@ -15,10 +15,6 @@ namespace {
 
 constexpr wchar_t gridClass[] = L"TavolinScheduleGrid";
 constexpr UINT_PTR subclassId = 1;
-// At 96 DPI: the padding between a cell's left edge and its text, and the pixels one click on a
-// scroll bar's arrow moves.
-constexpr int cellTextMargin = 3;
-constexpr int scrollStep = 20;
 // Lines one notch of the wheel scrolls, as the system's default.
 constexpr int wheelLines = 3;
 // The two tools of the grid's tooltips, the one message that shows the current cell's tooltip
@@ -272,7 +268,7 @@ void ScheduleGrid::paint(HDC context, const RECT& area) {
     const RECT view = toRect(model_.cellsView());
     const GridScrollLayout& scrolling = model_.scrolling();
     // The control's area outside the cells is white, as the body is.
-    fill(context, view, RGB(255, 255, 255));
+    fill(context, view, toColorRef(layout::gridBackground));
     if (scrolling.across.barShown && scrolling.down.barShown) {
         fill(context, {view.right, view.bottom, client.right, client.bottom},
              GetSysColor(COLOR_BTNFACE));
@@ -282,8 +278,8 @@ void ScheduleGrid::paint(HDC context, const RECT& area) {
     SetBkMode(context, TRANSPARENT);
     const bool showCurrent = GetFocus() == window_ && !model_.editing();
     const GridCell current = model_.current();
-    const int margin = scaled(cellTextMargin, dpi_);
-    HPEN linePen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    const int margin = scaled(layout::gridCellTextMargin, dpi_);
+    HPEN linePen = CreatePen(PS_SOLID, 1, toColorRef(layout::gridLines));
     HGDIOBJ oldPen = SelectObject(context, linePen);
     for (int row = 0; row < GridModel::rowCount; ++row) {
         for (int column = 0; column < GridModel::columnCount; ++column) {
@@ -297,9 +293,9 @@ void ScheduleGrid::paint(HDC context, const RECT& area) {
             IntersectRect(&shown, &inside, &visible);
             SaveDC(context);
             IntersectClipRect(context, visible.left, visible.top, visible.right, visible.bottom);
-            COLORREF textColour = RGB(0, 0, 0);
+            COLORREF textColour = toColorRef(layout::gridText);
             if (GridModel::isHeader(row, column)) {
-                fill(context, inside, headerBackground);
+                fill(context, inside, toColorRef(layout::gridHeaderBackground));
                 textColour = GetSysColor(COLOR_WINDOWTEXT);
             } else if (showCurrent && row == current.row && column == current.column) {
                 fill(context, inside, GetSysColor(COLOR_HIGHLIGHT));
@@ -331,7 +327,7 @@ void ScheduleGrid::scrolled(HWND bar, WORD request) {
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
     GetScrollInfo(bar, SB_CTL, &info);
-    const int step = scaled(scrollStep, dpi_);
+    const int step = scaled(layout::gridScrollStep, dpi_);
     const int page = std::max(1, static_cast<int>(info.nPage));
     int position = info.nPos;
     switch (request) {
@@ -375,7 +371,7 @@ void ScheduleGrid::wheel(int delta, bool sideways) {
     const int notches = wheelRest_ / WHEEL_DELTA;
     wheelRest_ -= notches * WHEEL_DELTA;
     if (notches == 0) return;
-    const int pixels = notches * wheelLines * scaled(scrollStep, dpi_);
+    const int pixels = notches * wheelLines * scaled(layout::gridScrollStep, dpi_);
     if (target == GridWheel::Rows) {
         // Turning the wheel away from the user moves up through the rows.
         model_.setVerticalScroll(model_.verticalScroll() - pixels);

@@ -16,8 +16,6 @@ namespace tavolin::win32 {
 
 class ScheduleGrid {
 public:
-    static constexpr COLORREF headerBackground = RGB(96, 96, 96);
-
     // A child of `parent` with a sunken edge, at `place` in pixels.
     ScheduleGrid(GridModel& model, HWND parent, int id, const LayoutRect& place);
     ~ScheduleGrid();

@@ -250,6 +250,12 @@ GridWheel GridModel::wheel(bool sideways) const {
     return GridWheel::None;
 }
 
+GridCellLook GridModel::cellLook(int row, int column, bool gridHasFocus) const {
+    if (isHeader(row, column)) return GridCellLook::Header;
+    const bool current = row == current_.row && column == current_.column;
+    return current && gridHasFocus && !editing() ? GridCellLook::Current : GridCellLook::Body;
+}
+
 GridKeyAction GridModel::keyPressed(GridKey key) {
     GridCell cell = current_;
     switch (key) {

@@ -66,6 +66,10 @@ enum class EditorKeyAction { None, Commit, Cancel };
 // Where the wheel scrolls.
 enum class GridWheel { None, Rows, Columns };
 
+// How a cell is painted: a header on the headers' background, the current cell in the
+// selection's colours while the grid has the focus and no editor covers it, a body cell plain.
+enum class GridCellLook { Body, Header, Current };
+
 // A cell's new text worked out from the text it holds (a name appended to it).
 using CellTextChange = std::function<Text(const Text& text)>;
 
@@ -99,6 +103,7 @@ public:
     // What the cell shows: its text converted for display, on one line.
     std::u16string shownText(int row, int column) const;
     static bool isHeader(int row, int column) { return row == 0 || column == 0; }
+    GridCellLook cellLook(int row, int column, bool gridHasFocus) const;
     static bool insideGrid(int row, int column);
 
     int rowHeight(int row) const;

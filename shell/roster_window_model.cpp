@@ -27,6 +27,62 @@ void RosterWindowModel::setChangeListener(std::function<void(RosterWindowChange,
     listener_ = std::move(listener);
 }
 
+namespace {
+
+void showChange(RosterWindowView& view, RosterWindowChange change, int index) {
+    switch (change) {
+        case RosterWindowChange::Members:
+            view.showMembers();
+            break;
+        case RosterWindowChange::Member:
+            view.showMember(index);
+            break;
+        case RosterWindowChange::Lines:
+            view.showLines();
+            break;
+        case RosterWindowChange::Line:
+            view.showLine(index);
+            break;
+        case RosterWindowChange::Selection:
+            view.showSelection();
+            break;
+        case RosterWindowChange::Commands:
+            view.showCommands();
+            break;
+        case RosterWindowChange::Texts:
+            view.showTexts();
+            break;
+        case RosterWindowChange::Pane:
+            view.showPane();
+            break;
+        case RosterWindowChange::ListText:
+            view.showListText();
+            break;
+        case RosterWindowChange::Correction:
+            view.showCorrection();
+            break;
+    }
+}
+
+}  // namespace
+
+void RosterWindowModel::setView(RosterWindowView* view) {
+    if (view == nullptr) {
+        listener_ = nullptr;
+        return;
+    }
+    // The tables first: making them anew clears what the selection then sets.
+    view->showMembers();
+    view->showLines();
+    view->showSelection();
+    view->showCommands();
+    view->showTexts();
+    view->showPane();
+    view->showListText();
+    view->showCorrection();
+    listener_ = [view](RosterWindowChange change, int index) { showChange(*view, change, index); };
+}
+
 void RosterWindowModel::setCommandHandler(std::function<void(RosterCommand)> handler) {
     commandHandler_ = std::move(handler);
 }

@@ -14,6 +14,7 @@
 // - every edit of the list box and of the two correction fields reports the whole text
 //   (listTyped, correctionNameTyped, correctionClassTyped); the program reads them as program
 //   text, byte for byte while the user has not changed them.
+// A front-end's window is a RosterWindowView: the model tells it which part to show anew.
 // Nothing here calls the program back while the program sets the model.
 
 #include <array>
@@ -74,8 +75,12 @@ struct RosterPreviewLine {
     std::array<std::u16string, 4> cells;  // 行, 姓名, 班级, 说明
     // The line needs the user's word (a problem to correct, or a repeated member): shown marked.
     bool marked = false;
-    // Taken out of the list by the user: shown greyed out.
+    // Taken out of the list by the user: shown greyed out and struck out.
     bool dropped = false;
+
+    // A dropped line asks for nothing more, whatever it lacks: it is shown dropped only.
+    bool looksMarked() const { return marked && !dropped; }
+    bool looksDropped() const { return dropped; }
 };
 
 struct RosterProgress {
@@ -85,6 +90,25 @@ struct RosterProgress {
     int total = 0;
     std::string textUtf8;  // "已完成 12 / 50"
     friend bool operator==(const RosterProgress&, const RosterProgress&) = default;
+
+    // The progress bar's end: a batch of no members shows an empty bar, not a full one.
+    int barMaximum() const { return total > 1 ? total : 1; }
+};
+
+// A front-end's roster window, shown part by part as the model changes.
+class RosterWindowView {
+public:
+    virtual ~RosterWindowView() = default;
+    virtual void showMembers() = 0;  // the member table anew, none selected
+    virtual void showMember(int row) = 0;
+    virtual void showLines() = 0;  // the preview table anew, none chosen
+    virtual void showLine(int row) = 0;
+    virtual void showSelection() = 0;   // selectedMembers(), chosenLine()
+    virtual void showCommands() = 0;    // enabled(), caption()
+    virtual void showTexts() = 0;       // statusText(), summaryText(), progress()
+    virtual void showPane() = 0;        // pane()
+    virtual void showListText() = 0;    // listShown()
+    virtual void showCorrection() = 0;  // the correction fields and classSuggestions()
 };
 
 class RosterWindowModel {
@@ -96,8 +120,11 @@ public:
 
     RosterWindowModel();
 
-    // The front-end's: runs after every change the controls must show.
+    // Runs after every change the controls must show.
     void setChangeListener(std::function<void(RosterWindowChange change, int index)> listener);
+    // The front-end's window: shown whole at once, then following every change; nullptr lets
+    // the window go. In place of a change listener.
+    void setView(RosterWindowView* view);
     // The program's: runs after a command the user gave while it was enabled, and after the
     // user's input.
     void setCommandHandler(std::function<void(RosterCommand command)> handler);

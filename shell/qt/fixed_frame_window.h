@@ -2,13 +2,19 @@
 // A top-level window of the Qt front-end with a fixed outer size, as the program's windows have:
 // fixed frame, title bar with system menu, minimize and close boxes, no maximize box.
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMargins>
 #include <QScreen>
 #include <QSize>
 #include <QWidget>
 #include <QWindow>
+
+#include "shell/layout.h"
+#include "shell/qt/windows.h"
+#include "shell/window_decisions.h"
 
 namespace tavolin {
 
@@ -66,6 +72,36 @@ private:
 
     QSize outer_;
     QMargins frame_;
+};
+
+// One of the program's windows: sized, named and titled by the layout; its close and Escape do
+// what the window decides (closeRequested, escapeCloses).
+class ProgramWindow : public FixedFrameWindow {
+public:
+    explicit ProgramWindow(layout::Window which)
+        : FixedFrameWindow(toQSize(layout::windowLayout(which).size)), which_(which) {
+        setObjectName(QString::fromUtf8(layout::windowLayout(which).name));
+        setWindowTitle(QString::fromUtf8(layout::windowLayout(which).title));
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        // A window that hides is kept; only the main window goes, with the program.
+        event->setAccepted(closeOutcome(which_) == CloseOutcome::EndsProgram);
+        closeRequested(which_);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+            escapeCloses(which_)) {
+            close();
+            return;
+        }
+        FixedFrameWindow::keyPressEvent(event);
+    }
+
+private:
+    layout::Window which_;
 };
 
 }  // namespace tavolin

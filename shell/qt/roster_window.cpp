@@ -72,10 +72,11 @@ public:
         }
         if (kind_ == Kind::Members) return {};
         const RosterPreviewLine& line = model().line(row);
-        if (role == Qt::BackgroundRole && line.marked && !line.dropped)
+        if (role == Qt::BackgroundRole && line.looksMarked())
             return toQColor(layout::markedLineBackground);
-        if (role == Qt::ForegroundRole && line.dropped) return toQColor(layout::droppedLineText);
-        if (role == Qt::FontRole && line.dropped) {
+        if (role == Qt::ForegroundRole && line.looksDropped())
+            return toQColor(layout::droppedLineText);
+        if (role == Qt::FontRole && line.looksDropped()) {
             QFont font;
             font.setStrikeOut(true);
             return font;
@@ -104,26 +105,6 @@ public:
 
 private:
     Kind kind_;
-};
-
-class RosterWindowWidget : public FixedFrameWindow {
-public:
-    RosterWindowWidget()
-        : FixedFrameWindow(toQSize(layout::windowLayout(layout::Window::Roster).size)) {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        hideRosterWindow();
-        event->ignore();
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            close();
-            return;
-        }
-        FixedFrameWindow::keyPressEvent(event);
-    }
 };
 
 TableAdapter* memberAdapter = nullptr;
@@ -216,7 +197,7 @@ void showTexts() {
     const RosterProgress& progress = model().progress();
     controls.progressBar->setVisible(progress.shown);
     controls.progressText->setVisible(progress.shown);
-    controls.progressBar->setRange(0, std::max(progress.total, 1));
+    controls.progressBar->setRange(0, progress.barMaximum());
     controls.progressBar->setValue(progress.done);
     controls.progressText->setText(QString::fromStdString(progress.textUtf8));
 }
@@ -240,40 +221,22 @@ void showCorrection() {
     controls.classField->setEditText(fromUtf16(model().correctionClassShown()));
 }
 
-void follow(RosterWindowChange change, int index) {
-    switch (change) {
-        case RosterWindowChange::Members:
-            memberAdapter->renew();
-            break;
-        case RosterWindowChange::Member:
-            memberAdapter->rowChanged(index);
-            break;
-        case RosterWindowChange::Lines:
-            lineAdapter->renew();
-            break;
-        case RosterWindowChange::Line:
-            lineAdapter->rowChanged(index);
-            break;
-        case RosterWindowChange::Selection:
-            showSelection();
-            break;
-        case RosterWindowChange::Commands:
-            showCommands();
-            break;
-        case RosterWindowChange::Texts:
-            showTexts();
-            break;
-        case RosterWindowChange::Pane:
-            showPane();
-            break;
-        case RosterWindowChange::ListText:
-            showListText();
-            break;
-        case RosterWindowChange::Correction:
-            showCorrection();
-            break;
-    }
-}
+// The window as the model shows it.
+class RosterView : public RosterWindowView {
+public:
+    void showMembers() override { memberAdapter->renew(); }
+    void showMember(int row) override { memberAdapter->rowChanged(row); }
+    void showLines() override { lineAdapter->renew(); }
+    void showLine(int row) override { lineAdapter->rowChanged(row); }
+    void showSelection() override { tavolin::showSelection(); }
+    void showCommands() override { tavolin::showCommands(); }
+    void showTexts() override { tavolin::showTexts(); }
+    void showPane() override { tavolin::showPane(); }
+    void showListText() override { tavolin::showListText(); }
+    void showCorrection() override { tavolin::showCorrection(); }
+};
+
+RosterView view;
 
 void makeMemberPane(QWidget* window) {
     using enum layout::Control;
@@ -350,7 +313,7 @@ RosterWindowControls& rosterWindow() {
 }
 
 void destroyRosterWindow() {
-    model().setChangeListener(nullptr);
+    model().setView(nullptr);
     delete controls.window;
     controls = {};
     memberAdapter = nullptr;
@@ -359,21 +322,12 @@ void destroyRosterWindow() {
 
 void QtFrontEnd::createRosterWindow() {
     if (controls.window != nullptr) return;
-    auto* window = new RosterWindowWidget;
-    const layout::WindowLayout& shape = layout::windowLayout(layout::Window::Roster);
-    window->setObjectName(QString::fromUtf8(shape.name));
-    window->setWindowTitle(QString::fromUtf8(shape.title));
+    auto* window = new ProgramWindow(layout::Window::Roster);
     controls.window = window;
     makeMemberPane(window);
     makeBatchPane(window);
     makeProgressStrip(window);
-    model().setChangeListener(&follow);
-    showSelection();
-    showCommands();
-    showTexts();
-    showPane();
-    showListText();
-    showCorrection();
+    model().setView(&view);
     window->centreOnScreen();
 }
 

@@ -12,6 +12,7 @@
 #include "shell/program.h"
 #include "shell/qt/qt_front_end.h"
 #include "shell/qt/windows.h"
+#include "shell/window_decisions.h"
 
 namespace tavolin {
 
@@ -54,21 +55,17 @@ public:
         }
         // The file system's own name of the path, whatever characters it holds.
         const std::filesystem::path chosen(QFile::encodeName(files.constFirst()).toStdString());
-        SaveChoiceCheck check;
-        if (request_.checkChoice) check = request_.checkChoice(chosen);
-        if (check.finalPath.empty()) check.finalPath = chosen;
-        if (!check.refusalUtf8.empty()) {
-            QMessageBox::warning(this, windowTitle(), utf8ToQString(check.refusalUtf8));
-            return;
-        }
-        if (!check.replaceQuestionUtf8.empty() &&
-            QMessageBox::warning(this, windowTitle(), utf8ToQString(check.replaceQuestionUtf8),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) != QMessageBox::Yes) {
-            return;
-        }
-        confirmed_ = check.finalPath;
-        QFileDialog::accept();
+        confirmed_ = confirmSaveChoice(
+            request_, chosen,
+            [this](std::string_view text) {
+                QMessageBox::warning(this, windowTitle(), utf8ToQString(text));
+            },
+            [this](std::string_view question) {
+                return QMessageBox::warning(this, windowTitle(), utf8ToQString(question),
+                                            QMessageBox::Yes | QMessageBox::No,
+                                            QMessageBox::No) == QMessageBox::Yes;
+            });
+        if (confirmed_) QFileDialog::accept();
     }
 
 private:

@@ -175,8 +175,6 @@ void ScheduleGrid::paintEvent(QPaintEvent* event) {
                          palette().color(QPalette::Window));
     }
     painter.setFont(font());
-    const bool showCurrent = hasFocus() && !model_.editing();
-    const GridCell current = model_.current();
     for (int row = 0; row < GridModel::rowCount; ++row) {
         for (int column = 0; column < GridModel::columnCount; ++column) {
             const QRect rect = cellRect(row, column);
@@ -188,12 +186,17 @@ void ScheduleGrid::paintEvent(QPaintEvent* event) {
             // The cell's own area; its right and bottom pixel are the grid lines.
             const QRect inside = rect.adjusted(0, 0, -1, -1);
             QColor textColour = toQColor(layout::gridText);
-            if (GridModel::isHeader(row, column)) {
-                painter.fillRect(inside, toQColor(layout::gridHeaderBackground));
-                textColour = palette().color(QPalette::WindowText);
-            } else if (showCurrent && row == current.row && column == current.column) {
-                painter.fillRect(inside, palette().color(QPalette::Highlight));
-                textColour = palette().color(QPalette::HighlightedText);
+            switch (model_.cellLook(row, column, hasFocus())) {
+                case GridCellLook::Header:
+                    painter.fillRect(inside, toQColor(layout::gridHeaderBackground));
+                    textColour = palette().color(QPalette::WindowText);
+                    break;
+                case GridCellLook::Current:
+                    painter.fillRect(inside, palette().color(QPalette::Highlight));
+                    textColour = palette().color(QPalette::HighlightedText);
+                    break;
+                case GridCellLook::Body:
+                    break;
             }
             painter.save();
             painter.setClipRect(inside.intersected(visible));
@@ -257,38 +260,44 @@ void ScheduleGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ScheduleGrid::keyPressEvent(QKeyEvent* event) {
-    std::optional<GridKey> arrow;
+    std::optional<GridKey> key;
     switch (event->key()) {
         case Qt::Key_Up:
-            arrow = GridKey::Up;
+            key = GridKey::Up;
             break;
         case Qt::Key_Down:
-            arrow = GridKey::Down;
+            key = GridKey::Down;
             break;
         case Qt::Key_Left:
-            arrow = GridKey::Left;
+            key = GridKey::Left;
             break;
         case Qt::Key_Right:
-            arrow = GridKey::Right;
+            key = GridKey::Right;
             break;
-        default:
-            break;
-    }
-    if (arrow) {
-        if (model_.keyPressed(*arrow) == GridKeyAction::Moved) {
-            const QRect cell = visibleCellRect(currentRow(), currentColumn());
-            showCellTip(model_.current(), mapToGlobal(cell.bottomLeft()));
-        }
-        return;
-    }
-    switch (event->key()) {
         case Qt::Key_F2:
+            key = GridKey::F2;
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            startEditing(std::nullopt);
-            return;
+            key = GridKey::Return;
+            break;
         default:
             break;
+    }
+    if (key) {
+        switch (model_.keyPressed(*key)) {
+            case GridKeyAction::Moved: {
+                const QRect cell = visibleCellRect(currentRow(), currentColumn());
+                showCellTip(model_.current(), mapToGlobal(cell.bottomLeft()));
+                break;
+            }
+            case GridKeyAction::StartEditing:
+                startEditing(std::nullopt);
+                break;
+            case GridKeyAction::None:
+                break;
+        }
+        return;
     }
     // Typing over a cell starts editing it with what was typed, as in a spreadsheet.
     const QString typed = event->text();

@@ -25,37 +25,6 @@ namespace {
 MainWindowControls mainControls;
 AddMemberDialogControls dialogControls;
 
-class MainWindow : public FixedFrameWindow {
-public:
-    MainWindow() : FixedFrameWindow(toQSize(layout::windowLayout(layout::Window::Main).size)) {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->accept();
-        exitOnMainWindowDestroyed();
-    }
-};
-
-class AddMemberDialog : public FixedFrameWindow {
-public:
-    AddMemberDialog()
-        : FixedFrameWindow(toQSize(layout::windowLayout(layout::Window::AddMemberDialog).size)) {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        hideAddMemberDialog();
-        event->ignore();
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            close();
-            return;
-        }
-        FixedFrameWindow::keyPressEvent(event);
-    }
-};
-
 QLabel* makeLabel(QWidget* parent, layout::Control role, Qt::Alignment horizontal) {
     const layout::ControlPlace& place = layout::place(role);
     auto* label = new QLabel(parent);
@@ -90,12 +59,6 @@ QPushButton* makeButton(QWidget* parent, layout::Control role, void (*clicked)()
     return button;
 }
 
-void nameWindow(QWidget* window, layout::Window which) {
-    const layout::WindowLayout& shape = layout::windowLayout(which);
-    window->setObjectName(QString::fromUtf8(shape.name));
-    window->setWindowTitle(QString::fromUtf8(shape.title));
-}
-
 }  // namespace
 
 MainWindowControls& mainWindow() {
@@ -128,8 +91,7 @@ Text qStringToText(const QString& text) {
 
 void QtFrontEnd::createMainWindow() {
     using enum layout::Control;
-    auto* window = new MainWindow;
-    nameWindow(window, layout::Window::Main);
+    auto* window = new ProgramWindow(layout::Window::Main);
     MainWindowControls& c = mainControls;
     c.window = window;
     c.termListCaption = makeLabel(window, TermListCaption, Qt::AlignLeft);
@@ -162,8 +124,7 @@ void QtFrontEnd::createMainWindow() {
 void QtFrontEnd::createAddMemberDialog() {
     using enum layout::Control;
     // Modeless, parentless and hidden until "添加数据" shows it.
-    auto* dialog = new AddMemberDialog;
-    nameWindow(dialog, layout::Window::AddMemberDialog);
+    auto* dialog = new ProgramWindow(layout::Window::AddMemberDialog);
     AddMemberDialogControls& d = dialogControls;
     d.dialog = dialog;
     d.nameCaption = makeLabel(dialog, NameCaption, Qt::AlignLeft);

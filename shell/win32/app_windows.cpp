@@ -16,6 +16,7 @@
 #include "shell/win32/top_window.h"
 #include "shell/win32/wide_text.h"
 #include "shell/win32/win32_front_end.h"
+#include "shell/window_decisions.h"
 
 namespace tavolin {
 namespace win32 {
@@ -29,7 +30,7 @@ constexpr DWORD frameStyle =
 
 // The windows and the wrappers of their controls.
 struct MainWindowParts {
-    TopWindow frame{WindowKind::Main, mainWindowSize};
+    TopWindow frame{layout::Window::Main};
     std::unique_ptr<ComboBox> termList;
     std::unique_ptr<ComboBox> classList;
     std::unique_ptr<ScheduleGrid> grid;
@@ -40,7 +41,7 @@ struct MainWindowParts {
 };
 
 struct DialogParts {
-    TopWindow frame{WindowKind::AddMemberDialog, addMemberDialogSize};
+    TopWindow frame{layout::Window::AddMemberDialog};
     std::unique_ptr<ComboBox> classList;
     std::unique_ptr<PushButton> fillIn;
 };
@@ -224,7 +225,7 @@ LRESULT TopWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             // Escape (IDCANCEL from the keyboard navigation) closes the dialog, as its close box.
-            if (LOWORD(wParam) == IDCANCEL && kind_ != WindowKind::Main) {
+            if (LOWORD(wParam) == IDCANCEL && escapeCloses(kind_)) {
                 SendMessageW(window_, WM_CLOSE, 0, 0);
             }
             return 0;
@@ -273,21 +274,16 @@ LRESULT TopWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == SPI_SETNONCLIENTMETRICS) fitFrame();
             break;
         case WM_CLOSE:
-            // The dialog and the roster window are never destroyed: a close only hides them.
-            if (kind_ == WindowKind::Main) {
-                exitOnMainWindowDestroyed();
-            } else if (kind_ == WindowKind::AddMemberDialog) {
-                tavolin::hideAddMemberDialog();
-            } else {
-                tavolin::hideRosterWindow();
-            }
+            // No window is destroyed here: the main window's close ends the program at once,
+            // the others are only hidden.
+            closeRequested(kind_);
             return 0;
         case WM_ENDSESSION:
             // Logging off ends the program as closing its main window does.
-            if (kind_ == WindowKind::Main && wParam) endProgram(0);
+            if (kind_ == layout::Window::Main && wParam) endProgram(0);
             return 0;
         case WM_DESTROY:
-            if (kind_ == WindowKind::Main && !destroyingWindows) exitOnMainWindowDestroyed();
+            if (kind_ == layout::Window::Main && !destroyingWindows) exitOnMainWindowDestroyed();
             return 0;
         default:
             break;

@@ -1,5 +1,9 @@
 #include "shell/win32/controls.h"
 
+#include <commctrl.h>
+
+#include "shell/win32/wide_text.h"
+
 namespace tavolin::win32 {
 namespace {
 
@@ -60,6 +64,99 @@ void PushButton::command(WORD code) {
 HWND createEditBox(HWND parent, int id, const LayoutRect& place) {
     return createChild(L"EDIT", parent, id, L"", WS_TABSTOP | ES_AUTOHSCROLL, place,
                        WS_EX_CLIENTEDGE);
+}
+
+Notified::Notified(HWND control, std::function<void(WORD)> onCommand)
+    : control_(control), onCommand_(std::move(onCommand)) {
+    setCommandTarget(control_, this);
+}
+
+Notified::~Notified() {
+    if (IsWindow(control_)) setCommandTarget(control_, nullptr);
+}
+
+void Notified::command(WORD code) {
+    if (onCommand_) onCommand_(code);
+}
+
+namespace {
+
+std::wstring withCrLf(std::u16string_view text) {
+    std::wstring shown;
+    shown.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) shown += L'\r';
+        shown += static_cast<wchar_t>(text[i]);
+    }
+    return shown;
+}
+
+std::u16string withoutCrLf(std::wstring_view shown) {
+    std::u16string text;
+    text.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == L'\r' && i + 1 < shown.size() && shown[i + 1] == L'\n') continue;
+        text += static_cast<char16_t>(shown[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+MultiLineEdit::MultiLineEdit(HWND parent, int id, const LayoutRect& place,
+                             std::function<void(std::u16string)> typed)
+    : typed_(std::move(typed)) {
+    edit_ = createChild(L"EDIT", parent, id, L"",
+                        WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                            ES_AUTOHSCROLL | ES_WANTRETURN,
+                        place, WS_EX_CLIENTEDGE);
+    // A pasted text may be far longer than the control's default limit.
+    SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
+    setCommandTarget(edit_, this);
+}
+
+MultiLineEdit::~MultiLineEdit() {
+    if (IsWindow(edit_)) setCommandTarget(edit_, nullptr);
+}
+
+void MultiLineEdit::setText(std::u16string_view text) {
+    std::wstring shown = withCrLf(text);
+    setting_ = true;
+    SetWindowTextW(edit_, shown.c_str());
+    setting_ = false;
+    setByProgram_ = std::move(shown);
+}
+
+void MultiLineEdit::command(WORD code) {
+    if (code != EN_CHANGE || setting_) return;
+    const std::wstring shown = windowText(edit_);
+    // The program's own text, line breaks and all, while the control still shows it.
+    if (setByProgram_ && *setByProgram_ == shown) return;
+    setByProgram_.reset();
+    if (typed_) typed_(withoutCrLf(shown));
+}
+
+ProgressBar::ProgressBar(HWND parent, int id, const LayoutRect& place) {
+    bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_CLIPSIBLINGS, place.left,
+                           place.top, place.width, place.height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+void ProgressBar::show(int done, int maximum) {
+    if (SendMessageW(bar_, PBM_GETRANGE, FALSE, 0) != maximum)
+        SendMessageW(bar_, PBM_SETRANGE32, 0, maximum);
+    if (SendMessageW(bar_, PBM_GETPOS, 0, 0) != done)
+        SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(done), 0);
+}
+
+void ProgressBar::setVisible(bool visible) {
+    win32::setVisible(bar_, visible);
+}
+
+void setVisible(HWND control, bool visible) {
+    if (((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0) != visible)
+        ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 }  // namespace tavolin::win32

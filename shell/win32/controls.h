@@ -1,9 +1,14 @@
 #pragma once
-// The Win32 front-end's plain controls: a label, a push button, a one-line edit box, each a thin
-// wrapper around the system's control; and the way a window hands its children's notifications
-// (WM_COMMAND) to the wrapper of the child that sent them.
+// The Win32 front-end's plain controls: a label, a push button, a one-line and a multi-line edit
+// box, a progress bar, each a thin wrapper around the system's control; and the way a window
+// hands its children's notifications (WM_COMMAND) to the wrapper of the child that sent them.
 
 #include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "shell/win32/dpi.h"
 
@@ -50,5 +55,57 @@ private:
 
 // The member name box: one line, scrolled sideways as the user types.
 HWND createEditBox(HWND parent, int id, const LayoutRect& place);
+
+// A child whose notifications run a function: for a control that needs no wrapper of its own.
+class Notified : public CommandTarget {
+public:
+    Notified(HWND control, std::function<void(WORD code)> onCommand);
+    ~Notified() override;
+    Notified(const Notified&) = delete;
+    Notified& operator=(const Notified&) = delete;
+    void command(WORD code) override;
+
+private:
+    HWND control_;
+    std::function<void(WORD)> onCommand_;
+};
+
+// A multi-line edit box of any length for a program's text with "\n" line breaks (the control
+// shows a line break only as "\r\n"). `typed` hears every change the user makes, with the whole
+// text; the program's own setText is not reported.
+class MultiLineEdit : public CommandTarget {
+public:
+    MultiLineEdit(HWND parent, int id, const LayoutRect& place,
+                  std::function<void(std::u16string text)> typed);
+    ~MultiLineEdit() override;
+    MultiLineEdit(const MultiLineEdit&) = delete;
+    MultiLineEdit& operator=(const MultiLineEdit&) = delete;
+    HWND handle() const { return edit_; }
+    void setText(std::u16string_view text);
+    void command(WORD code) override;
+
+private:
+    HWND edit_ = nullptr;
+    std::function<void(std::u16string)> typed_;
+    bool setting_ = false;
+    // What setText last gave the control; none once the user changed it.
+    std::optional<std::wstring> setByProgram_;
+};
+
+// A progress bar, hidden until first shown. Only what changed reaches the control: it follows
+// every step of a long run.
+class ProgressBar {
+public:
+    ProgressBar(HWND parent, int id, const LayoutRect& place);
+    HWND handle() const { return bar_; }
+    void show(int done, int maximum);
+    void setVisible(bool visible);
+
+private:
+    HWND bar_ = nullptr;
+};
+
+// Shows or hides a control, sending nothing when it already is so.
+void setVisible(HWND control, bool visible);
 
 }  // namespace tavolin::win32

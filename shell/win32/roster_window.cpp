@@ -52,49 +52,6 @@ private:
     bool was_;
 };
 
-// A multi-line edit shows line breaks only as "\r\n"; the model's text has "\n".
-std::wstring withCrLf(std::u16string_view text) {
-    std::wstring shown;
-    shown.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) shown += L'\r';
-        shown += static_cast<wchar_t>(text[i]);
-    }
-    return shown;
-}
-
-std::u16string withoutCrLf(std::wstring_view shown) {
-    std::u16string text;
-    text.reserve(shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == L'\r' && i + 1 < shown.size() && shown[i + 1] == L'\n') continue;
-        text += static_cast<char16_t>(shown[i]);
-    }
-    return text;
-}
-
-// A child whose notifications (WM_COMMAND) run a function.
-class Notified : public CommandTarget {
-public:
-    Notified(HWND control, std::function<void(WORD)> onCommand)
-        : control_(control), onCommand_(std::move(onCommand)) {
-        setCommandTarget(control_, this);
-    }
-    ~Notified() override {
-        if (IsWindow(control_)) setCommandTarget(control_, nullptr);
-    }
-    Notified(const Notified&) = delete;
-    Notified& operator=(const Notified&) = delete;
-
-    void command(WORD code) override {
-        if (onCommand_) onCommand_(code);
-    }
-
-private:
-    HWND control_;
-    std::function<void(WORD)> onCommand_;
-};
-
 // One of the window's two tables over the model: a report-style virtual list view.
 class RosterTable : public CommandTarget {
 public:
@@ -305,14 +262,14 @@ private:
 
 // The window, the wrappers of its controls and which controls make up each pane.
 struct RosterParts {
-    TopWindow frame{WindowKind::Roster, rosterWindowSize};
+    TopWindow frame{layout::Window::Roster};
     std::unique_ptr<RosterTable> memberTable;
     std::unique_ptr<RosterTable> lineTable;
     std::vector<std::unique_ptr<Notified>> notified;
+    std::unique_ptr<MultiLineEdit> listBox;
+    std::unique_ptr<ProgressBar> progressBar;
     std::vector<HWND> memberPane;
     std::vector<HWND> batchPane;
-    // What the list box was last given by the model; none once the user changed it.
-    std::optional<std::wstring> listShownInBox;
 };
 
 std::unique_ptr<RosterParts> parts;
@@ -363,16 +320,10 @@ void showTexts() {
     setText(controls.summaryLine, wideFromUtf8(model().summaryText()));
     // Only what changed: this runs for every member a batch fills in.
     const RosterProgress& progress = model().progress();
-    const int maximum = std::max(progress.total, 1);
-    if (SendMessageW(controls.progressBar, PBM_GETRANGE, FALSE, 0) != maximum)
-        SendMessageW(controls.progressBar, PBM_SETRANGE32, 0, maximum);
-    if (SendMessageW(controls.progressBar, PBM_GETPOS, 0, 0) != progress.done)
-        SendMessageW(controls.progressBar, PBM_SETPOS, static_cast<WPARAM>(progress.done), 0);
+    parts->progressBar->show(progress.done, progress.barMaximum());
     setText(controls.progressText, wideFromUtf8(progress.textUtf8));
-    for (HWND part : {controls.progressBar, controls.progressText}) {
-        if (((GetWindowLongW(part, GWL_STYLE) & WS_VISIBLE) != 0) != progress.shown)
-            ShowWindow(part, progress.shown ? SW_SHOWNA : SW_HIDE);
-    }
+    parts->progressBar->setVisible(progress.shown);
+    setVisible(controls.progressText, progress.shown);
 }
 
 void showPane() {
@@ -387,10 +338,7 @@ void showPane() {
 }
 
 void showListText() {
-    const FollowingModel following;
-    std::wstring shown = withCrLf(model().listShown());
-    SetWindowTextW(controls.listBox, shown.c_str());
-    parts->listShownInBox = std::move(shown);
+    parts->listBox->setText(model().listShown());
 }
 
 void showCorrection() {
@@ -404,41 +352,22 @@ void showCorrection() {
     SetWindowTextW(controls.classField, wideFromUtf16(model().correctionClassShown()).c_str());
 }
 
-void follow(RosterWindowChange change, int index) {
-    if (!parts) return;
-    switch (change) {
-        case RosterWindowChange::Members:
-            parts->memberTable->renew();
-            break;
-        case RosterWindowChange::Member:
-            parts->memberTable->rowChanged(index);
-            break;
-        case RosterWindowChange::Lines:
-            parts->lineTable->renew();
-            break;
-        case RosterWindowChange::Line:
-            parts->lineTable->rowChanged(index);
-            break;
-        case RosterWindowChange::Selection:
-            showSelection();
-            break;
-        case RosterWindowChange::Commands:
-            showCommands();
-            break;
-        case RosterWindowChange::Texts:
-            showTexts();
-            break;
-        case RosterWindowChange::Pane:
-            showPane();
-            break;
-        case RosterWindowChange::ListText:
-            showListText();
-            break;
-        case RosterWindowChange::Correction:
-            showCorrection();
-            break;
-    }
-}
+// The window as the model shows it.
+class RosterView : public RosterWindowView {
+public:
+    void showMembers() override { parts->memberTable->renew(); }
+    void showMember(int row) override { parts->memberTable->rowChanged(row); }
+    void showLines() override { parts->lineTable->renew(); }
+    void showLine(int row) override { parts->lineTable->rowChanged(row); }
+    void showSelection() override { win32::showSelection(); }
+    void showCommands() override { win32::showCommands(); }
+    void showTexts() override { win32::showTexts(); }
+    void showPane() override { win32::showPane(); }
+    void showListText() override { win32::showListText(); }
+    void showCorrection() override { win32::showCorrection(); }
+};
+
+RosterView view;
 
 HWND createControl(const wchar_t* className, HWND parent, int id, DWORD style,
                    const LayoutRect& place, DWORD extendedStyle = 0) {
@@ -490,20 +419,12 @@ void makeBatchPane(RosterParts& p) {
     controls.listCaption = addLabel(p, listCaptionId, layout::Control::ListCaption);
     pane.push_back(controls.listCaption);
 
-    controls.listBox = createControl(L"EDIT", window, listBoxId,
-                                     WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
-                                         ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
-                                     p.frame.place(listBoxId), WS_EX_CLIENTEDGE);
-    // A pasted list may be far longer than the edit's default limit.
-    SendMessageW(controls.listBox, EM_SETLIMITTEXT, 0, 0);
-    p.notified.push_back(std::make_unique<Notified>(controls.listBox, [](WORD code) {
-        if (code != EN_CHANGE || followingModel || !parts) return;
-        const std::wstring shown = windowText(controls.listBox);
-        // The model's own text, line breaks and all, while the box still shows it.
-        if (parts->listShownInBox && *parts->listShownInBox == shown) return;
-        parts->listShownInBox.reset();
-        model().listTyped(withoutCrLf(shown));
-    }));
+    p.listBox = std::make_unique<MultiLineEdit>(window, listBoxId, p.frame.place(listBoxId),
+                                                [](std::u16string text) {
+                                                    if (!followingModel)
+                                                        model().listTyped(std::move(text));
+                                                });
+    controls.listBox = p.listBox->handle();
     pane.push_back(controls.listBox);
     for (const RosterCommand command :
          {RosterCommand::PasteList, RosterCommand::OpenListFile, RosterCommand::ReadList}) {
@@ -566,12 +487,9 @@ void makeBatchPane(RosterParts& p) {
 void makeProgressStrip(RosterParts& p) {
     HWND window = p.frame.window();
     // Hidden until the first batch.
-    const LayoutRect barPlace = p.frame.place(progressBarId);
-    controls.progressBar =
-        CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_CLIPSIBLINGS, barPlace.left,
-                        barPlace.top, barPlace.width, barPlace.height, window,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(progressBarId)),
-                        GetModuleHandleW(nullptr), nullptr);
+    p.progressBar =
+        std::make_unique<ProgressBar>(window, progressBarId, p.frame.place(progressBarId));
+    controls.progressBar = p.progressBar->handle();
     controls.progressText = addLabel(p, progressTextId, layout::Control::ProgressText);
     ShowWindow(controls.progressText, SW_HIDE);
     addButton(p, RosterCommand::CancelBatch);
@@ -584,7 +502,7 @@ const TopWindow* rosterFrame() {
 }
 
 void destroyRosterWindow() {
-    model().setChangeListener(nullptr);
+    model().setView(nullptr);
     std::unique_ptr<RosterParts> gone = std::move(parts);
     if (!gone) return;
     // The wrappers let go of their controls first, so that nothing the controls say while they
@@ -592,6 +510,7 @@ void destroyRosterWindow() {
     gone->frame.forgetControls();
     HWND window = gone->frame.window();
     gone->notified.clear();
+    gone->listBox.reset();
     gone->memberTable.reset();
     gone->lineTable.reset();
     if (window != nullptr) DestroyWindow(window);
@@ -600,12 +519,11 @@ void destroyRosterWindow() {
 
 PreviewLineLook previewLineLook(const RosterPreviewLine& line) {
     PreviewLineLook look;
-    if (line.dropped) {
+    if (line.looksDropped()) {
         look.text = toColorRef(layout::droppedLineText);
         look.struckOut = true;
-    } else if (line.marked) {
-        look.background = toColorRef(layout::markedLineBackground);
     }
+    if (line.looksMarked()) look.background = toColorRef(layout::markedLineBackground);
     return look;
 }
 
@@ -637,15 +555,7 @@ void Win32FrontEnd::createRosterWindow() {
     });
     parts = std::move(made);
     parts->frame.layOut(false);
-    rosterWindowModel().setChangeListener(&win32::follow);
-    parts->memberTable->renew();
-    parts->lineTable->renew();
-    win32::showSelection();
-    win32::showCommands();
-    win32::showTexts();
-    win32::showPane();
-    win32::showListText();
-    win32::showCorrection();
+    rosterWindowModel().setView(&win32::view);
 }
 
 void Win32FrontEnd::showRosterWindow() {

@@ -15,6 +15,7 @@
 #include "shell/win32/app_windows.h"
 #include "shell/win32/wide_text.h"
 #include "shell/win32/win32_front_end.h"
+#include "shell/window_decisions.h"
 
 namespace tavolin {
 namespace {
@@ -40,25 +41,20 @@ UINT_PTR refuse(HWND hookDialog) {
 // and a path that cannot be saved keeps the dialog open instead of failing after it closed.
 UINT_PTR fileConfirmed(HWND hookDialog, const OPENFILENAMEW& settings) {
     auto* run = reinterpret_cast<DialogRun*>(settings.lCustData);
-    const std::filesystem::path chosen(settings.lpstrFile);
-    SaveChoiceCheck check;
-    if (run->request->checkChoice) check = run->request->checkChoice(chosen);
-    if (check.finalPath.empty()) check.finalPath = chosen;
     // The boxes belong to the dialog (the hook's dialog is a child of it) and carry its title.
     HWND dialog = GetParent(hookDialog);
     const std::wstring caption = win32::windowText(dialog);
-    if (!check.refusalUtf8.empty()) {
-        MessageBoxW(dialog, win32::wideFromUtf8(check.refusalUtf8).c_str(), caption.c_str(),
-                    MB_OK | MB_ICONWARNING);
-        return refuse(hookDialog);
-    }
-    if (!check.replaceQuestionUtf8.empty() &&
-        MessageBoxW(dialog, win32::wideFromUtf8(check.replaceQuestionUtf8).c_str(), caption.c_str(),
-                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
-        return refuse(hookDialog);
-    }
-    run->confirmed = check.finalPath;
-    return 0;
+    run->confirmed = confirmSaveChoice(
+        *run->request, std::filesystem::path(settings.lpstrFile),
+        [&](std::string_view text) {
+            MessageBoxW(dialog, win32::wideFromUtf8(text).c_str(), caption.c_str(),
+                        MB_OK | MB_ICONWARNING);
+        },
+        [&](std::string_view question) {
+            return MessageBoxW(dialog, win32::wideFromUtf8(question).c_str(), caption.c_str(),
+                               MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+        });
+    return run->confirmed ? 0 : refuse(hookDialog);
 }
 
 UINT_PTR CALLBACK dialogHook(HWND hookDialog, UINT message, WPARAM, LPARAM lParam) {

@@ -276,8 +276,7 @@ void ScheduleGrid::paint(HDC context, const RECT& area) {
     HGDIOBJ oldFont =
         SelectObject(context, font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(context, TRANSPARENT);
-    const bool showCurrent = GetFocus() == window_ && !model_.editing();
-    const GridCell current = model_.current();
+    const bool focused = GetFocus() == window_;
     const int margin = scaled(layout::gridCellTextMargin, dpi_);
     HPEN linePen = CreatePen(PS_SOLID, 1, toColorRef(layout::gridLines));
     HGDIOBJ oldPen = SelectObject(context, linePen);
@@ -294,12 +293,17 @@ void ScheduleGrid::paint(HDC context, const RECT& area) {
             SaveDC(context);
             IntersectClipRect(context, visible.left, visible.top, visible.right, visible.bottom);
             COLORREF textColour = toColorRef(layout::gridText);
-            if (GridModel::isHeader(row, column)) {
-                fill(context, inside, toColorRef(layout::gridHeaderBackground));
-                textColour = GetSysColor(COLOR_WINDOWTEXT);
-            } else if (showCurrent && row == current.row && column == current.column) {
-                fill(context, inside, GetSysColor(COLOR_HIGHLIGHT));
-                textColour = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            switch (model_.cellLook(row, column, focused)) {
+                case GridCellLook::Header:
+                    fill(context, inside, toColorRef(layout::gridHeaderBackground));
+                    textColour = GetSysColor(COLOR_WINDOWTEXT);
+                    break;
+                case GridCellLook::Current:
+                    fill(context, inside, GetSysColor(COLOR_HIGHLIGHT));
+                    textColour = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                    break;
+                case GridCellLook::Body:
+                    break;
             }
             SetTextColor(context, textColour);
             SaveDC(context);
@@ -553,28 +557,44 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             }
             break;
-        case WM_KEYDOWN:
+        case WM_KEYDOWN: {
+            std::optional<GridKey> key;
             switch (wParam) {
                 case VK_UP:
+                    key = GridKey::Up;
+                    break;
                 case VK_DOWN:
+                    key = GridKey::Down;
+                    break;
                 case VK_LEFT:
-                case VK_RIGHT: {
-                    const GridKey key = wParam == VK_UP     ? GridKey::Up
-                                        : wParam == VK_DOWN ? GridKey::Down
-                                        : wParam == VK_LEFT ? GridKey::Left
-                                                            : GridKey::Right;
-                    // The cell the keys reach says who is free there.
-                    if (model_.keyPressed(key) == GridKeyAction::Moved) showKeyTip();
-                    return 0;
-                }
+                    key = GridKey::Left;
+                    break;
+                case VK_RIGHT:
+                    key = GridKey::Right;
+                    break;
                 case VK_F2:
+                    key = GridKey::F2;
+                    break;
                 case VK_RETURN:
-                    startEditing(std::nullopt);
-                    return 0;
+                    key = GridKey::Return;
+                    break;
                 default:
                     break;
             }
-            break;
+            if (!key) break;
+            switch (model_.keyPressed(*key)) {
+                case GridKeyAction::Moved:
+                    // The cell the keys reach says who is free there.
+                    showKeyTip();
+                    break;
+                case GridKeyAction::StartEditing:
+                    startEditing(std::nullopt);
+                    break;
+                case GridKeyAction::None:
+                    break;
+            }
+            return 0;
+        }
         case WM_CHAR: {
             // Typing over a cell starts editing it with what was typed, as in a spreadsheet.
             const auto typed = static_cast<wchar_t>(wParam);

@@ -14,14 +14,12 @@
 
 namespace tavolin::win32 {
 
-enum class WindowKind { Main, AddMemberDialog, Roster };
-
 // One of the program's windows: its frame at the DPI of its monitor, its font, and the controls it
 // lays out and whose notifications it forwards.
 class TopWindow {
 public:
-    // `clientSize` at 96 DPI.
-    TopWindow(WindowKind kind, SIZE clientSize) : kind_(kind), clientSize_(clientSize) {}
+    explicit TopWindow(layout::Window kind)
+        : kind_(kind), clientSize_(toSize(layout::windowLayout(kind).size)) {}
     ~TopWindow() {
         if (font_ != nullptr) DeleteObject(font_);
     }
@@ -58,7 +56,7 @@ private:
     // corner staying where it is.
     void fitFrame();
 
-    WindowKind kind_;
+    layout::Window kind_;
     SIZE clientSize_;
     HWND window_ = nullptr;
     int dpi_ = standardDpi;

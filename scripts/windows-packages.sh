@@ -5,7 +5,7 @@ windows_packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   wine wine64 fonts-wine
   xvfb xauth fonts-noto-cjk locales
-  cmake ninja-build lld googletest dpkg-dev
+  cmake ninja-build googletest dpkg-dev
   python3-xlrd  # the build machine reads the workbooks that the Windows tests write
 )
 

@@ -684,6 +684,7 @@ TEST_F(Win32Windows, TheDialogComesBackInFrontAfterEveryClose) {
     for (const Closer& closer : closers) {
         SCOPED_TRACE(closer.name);
         showDialogByClick();
+        input::click(addMemberDialog().memberNameBox, {4, 4});
         closer.close(dialog);
         input::runPending();
         ASSERT_FALSE(IsWindowVisible(dialog));

@@ -4,7 +4,8 @@
 #
 #   bash scripts/fuzz.sh [SECONDS [TARGET...]]
 #
-# SECONDS is the time of EACH target (default 120: the seven targets take 14 minutes in all).
+# SECONDS is the time of EACH target (default 120: the seven targets, two at a time, take 8 minutes
+# in all).
 # TARGETs are a choice among: text encoding cookies headers pages memberlist workbook (default:
 # all).
 # Every run starts from a fresh copy of the initial inputs (the sample site's pages and small
@@ -40,7 +41,7 @@ fi
 
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DTAVOLIN_BUILD_FUZZ=ON -DTAVOLIN_SANITIZE=OFF >/dev/null
+  -DTAVOLIN_BUILD_FUZZ=ON -DTAVOLIN_SANITIZE=OFF -DTAVOLIN_LINKER=lld >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
 generated="$build/generated-corpus"
@@ -50,8 +51,19 @@ rm -rf "$generated"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-failed=0
-summary=()
+# Two targets at a time, one per core: libFuzzer runs one process on one core, so the short run of
+# the test command takes half the time and each target still gets all of its seconds.
+parallel=${TAVOLIN_FUZZ_JOBS:-2}
+
+run_target() {
+  local target=$1 run="$build/run/$1" status=0
+  "$build/fuzz/tavolin_fuzz_$target" "$run/corpus" \
+    -max_total_time="$seconds" -max_len="${maxLength[$target]}" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -dict="fuzz/dict/$target.dict" \
+    -artifact_prefix="$run/findings/" >"$run/fuzz.log" 2>&1 || status=$?
+  echo "$status" >"$run/status"
+}
+
 for target in "${targets[@]}"; do
   run="$build/run/$target"
   rm -rf "$run"
@@ -61,13 +73,19 @@ for target in "${targets[@]}"; do
   [[ $target == workbook ]] && cp tests/roster/data/*.xls "$run/corpus/"
   initial=$(find "$run/corpus" -type f | wc -l)
 
+  while (($(jobs -rp | wc -l) >= parallel)); do
+    wait -n || true
+  done
   echo "fuzzing $target for ${seconds} s ($initial initial inputs)..."
-  status=0
-  "$build/fuzz/tavolin_fuzz_$target" "$run/corpus" \
-    -max_total_time="$seconds" -max_len="${maxLength[$target]}" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -dict="fuzz/dict/$target.dict" \
-    -artifact_prefix="$run/findings/" >"$run/fuzz.log" 2>&1 || status=$?
+  run_target "$target" &
+done
+wait
 
+failed=0
+summary=()
+for target in "${targets[@]}"; do
+  run="$build/run/$target"
+  status=$(cat "$run/status" 2>/dev/null || echo "?")
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/fuzz.log" | tail -1)
   last=$(grep -E '^#[0-9]+.*cov: ' "$run/fuzz.log" | tail -1 || true)
   cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
@@ -78,7 +96,7 @@ for target in "${targets[@]}"; do
   summary+=("$(printf '%-9s %12s %6s %7s %12s %9s' "$target" "${executions:-?}" "${cov:-?}" \
     "${ft:-?}" "${corpus:-?}" "$findings")")
 
-  if ((status != 0 || findings != 0)); then
+  if [[ $status != 0 ]] || ((findings != 0)); then
     failed=1
     echo "FUZZ FINDING in $target (exit status $status), log: $run/fuzz.log" >&2
     grep -E -A8 '^\*\*\* property broken|^==[0-9]+==ERROR|^SUMMARY' "$run/fuzz.log" | head -40 >&2 ||

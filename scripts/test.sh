@@ -10,8 +10,10 @@ bash scripts/install-deps.sh --with-windows
 
 bash scripts/check-format.sh
 
+# No tavolin-demo here: no Linux test runs it (the Windows build, which checks its imports, has it).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVOLIN_SANITIZE=ON \
-      -DTAVOLIN_BUILD_TESTS=ON -DTAVOLIN_WERROR=ON >/dev/null
+      -DTAVOLIN_BUILD_TESTS=ON -DTAVOLIN_WERROR=ON -DTAVOLIN_BUILD_DEMO=OFF \
+      -DTAVOLIN_LINKER=lld >/dev/null
 cmake --build build/test -j2
 
 ctest --test-dir build/test -j2 --output-on-failure

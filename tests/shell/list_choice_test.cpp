@@ -5,14 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "sample-site/sample_site.h"
 #include "shell/controls.h"
-#include "site/markers.h"
-#include "web/http.h"
 #include "windows_test.h"
 
 namespace tavolin {
@@ -40,24 +37,7 @@ std::string firstCharacters(const std::string& utf8, int count) {
     return utf8.substr(0, end);
 }
 
-class ListChoice : public testing::WindowsTest {
-protected:
-    static void SetUpTestSuite() { site = std::make_unique<SampleSite>(); }
-    static void TearDownTestSuite() { site.reset(); }
-
-    void SetUp() override {
-        ASSERT_NE(site->port(), 0);
-        setTestRoute(siteHost(), sitePort(), site->port());
-        WindowsTest::SetUp();
-    }
-
-    void TearDown() override {
-        WindowsTest::TearDown();
-        clearTestRoute();
-    }
-
-    static inline std::unique_ptr<SampleSite> site;
-};
+using ListChoice = testing::SampleSiteWindowsTest;
 
 TEST_F(ListChoice, TypedTextRunsNoHandlerAndAChoiceDoes) {
     testing::click(testing::Button::LoadTerms);
@@ -74,7 +54,7 @@ TEST_F(ListChoice, TypedTextRunsNoHandlerAndAChoiceDoes) {
         }
     }
     const std::vector<Text> table = allCells();
-    site->clearReceivedTargets();
+    site().clearReceivedTargets();
 
     const std::string firstClass = textToUtf8(itemText(ListRole::ClassList, 0));
     const std::string secondTerm = textToUtf8(itemText(ListRole::TermList, 1));
@@ -103,7 +83,7 @@ TEST_F(ListChoice, TypedTextRunsNoHandlerAndAChoiceDoes) {
         const std::string shownBefore = testing::fieldText(typing.list);
         testing::typeInto(typing.list, typing.typed);
         testing::finishTyping(typing.list, typing.end);
-        EXPECT_EQ(site->receivedTargets(), std::vector<std::string>{});
+        EXPECT_EQ(site().receivedTargets(), std::vector<std::string>{});
         EXPECT_EQ(allCells(), table);
         EXPECT_EQ(testing::chosen(typing.list), chosenBefore);
         EXPECT_EQ(testing::fieldText(typing.list), shownBefore);
@@ -116,7 +96,7 @@ TEST_F(ListChoice, TypedTextRunsNoHandlerAndAChoiceDoes) {
     testing::pressArrowKey(ListRole::ClassList, testing::ArrowKey::Down);
     EXPECT_EQ(testing::chosen(ListRole::ClassList), 0);
     EXPECT_EQ(testing::questions().size(), 1u);
-    EXPECT_EQ(site->receivedTargets().size(), 1u);
+    EXPECT_EQ(site().receivedTargets().size(), 1u);
     EXPECT_NE(allCells(), table);
 }
 

@@ -1,6 +1,7 @@
-// The Win32 front-end's two windows with the system's real controls under Wine: their layout at
-// the display's DPI, fonts, painting, the combo boxes, the grid, the dialog, the boxes, the
-// clipboard and the way onto the user-interface thread. Controls are found by role and id.
+// What only the Win32 front-end has, with the system's real controls under Wine: the display's
+// DPI, the controls' styles and fonts, painting, the combo boxes' own list, the grid as a control
+// of ours, the roster window's list views, the task-modal boxes and dialogs. Controls are found by
+// role and id. What every front-end shares is in window_test.cpp.
 
 #include <gtest/gtest.h>
 // clang-format off
@@ -9,11 +10,9 @@
 // clang-format on
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "shell/win32/dpi.h"
 #include "shell/win32/schedule_grid.h"
 #include "win32_input.h"
+#include "windows_test.h"
 
 namespace tavolin {
 namespace {
@@ -33,20 +33,9 @@ namespace {
 namespace input = testing::win32;
 using win32::scaled;
 
-constexpr ListRole allLists[] = {ListRole::TermList, ListRole::ClassList,
-                                 ListRole::DialogClassList};
-
-const char* listName(ListRole list) {
-    switch (list) {
-        case ListRole::TermList:
-            return "term list";
-        case ListRole::ClassList:
-            return "class list";
-        case ListRole::DialogClassList:
-            break;
-    }
-    return "dialog class list";
-}
+using testing::allLists;
+using testing::ChosenSpy;
+using testing::listName;
 
 // The DPI the run was started at (the runner's setting).
 int expectedDpi() {
@@ -66,36 +55,6 @@ RECT placeInParent(HWND control) {
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
     return place;
 }
-
-// Counts a list's chosen-item events, with the choice each one found.
-class ChosenSpy {
-public:
-    explicit ChosenSpy(ListRole list) : event_(eventOf(list)) {
-        bindHandler(event_, [this, list] { choices_.push_back(chosenIndex(list)); });
-    }
-    ~ChosenSpy() { bindHandler(event_, nullptr); }
-    ChosenSpy(const ChosenSpy&) = delete;
-    ChosenSpy& operator=(const ChosenSpy&) = delete;
-
-    int count() const { return static_cast<int>(choices_.size()); }
-    int choiceAt(int event) const { return choices_.at(event); }
-
-private:
-    static ControlEvent eventOf(ListRole list) {
-        switch (list) {
-            case ListRole::TermList:
-                return ControlEvent::TermChosen;
-            case ListRole::ClassList:
-                return ControlEvent::ClassChosen;
-            case ListRole::DialogClassList:
-                break;
-        }
-        return ControlEvent::DialogClassChosen;
-    }
-
-    ControlEvent event_;
-    std::vector<int> choices_;
-};
 
 // Answers the next box of this process from a thread timer (which fires inside the box's own
 // loop) and records what it showed.
@@ -184,70 +143,38 @@ TEST_F(Win32Windows, RunsAtTheDisplaysDpi) {
     EXPECT_EQ(win32::layoutDpiOf(mainWindow().window), dpi_);
 }
 
-TEST_F(Win32Windows, ControlsSitWhereTheLayoutPutsThemAtTheDisplaysDpi) {
-    struct Row {
-        bool inDialog;
-        int id;
-        const char* name;
-        const char* kind;
-        RECT at96;  // left, top, width, height
-        const char* text;
-    };
-    const Row rows[] = {
-        {false, termListCaptionId, "透明标签1", "Static", {16, 8, 56, 24}, "学期列表"},
-        {false, termListId, "组合框1", "ComboBox", {72, 8, 168, 20}, ""},
-        {false, loadTermsButtonId, "按钮4", "Button", {256, 16, 97, 40}, "加载学期"},
-        {false, classListCaptionId, "透明标签2", "Static", {16, 37, 56, 24}, "班级列表"},
-        {false, classListId, "组合框2", "ComboBox", {72, 41, 168, 20}, ""},
-        {false, scheduleGridId, "高级表格1", "TavolinScheduleGrid", {8, 72, 368, 408}, ""},
-        {false, saveButtonId, "按钮3", "Button", {11, 482, 60, 30}, "保存"},
-        {false, addMemberButtonId, "按钮2", "Button", {300, 482, 60, 30}, "添加数据"},
-        {false, rosterButtonId, "按钮5", "Button", {80, 482, 60, 30}, "成员名单"},
-        {false, creditLabelId, "透明标签3", "Static", {0, 485, 380, 24}, nullptr},
-        {true, nameCaptionId, "透明标签1", "Static", {8, 8, 56, 24}, "姓名"},
-        {true, memberNameBoxId, "编辑框1", "Edit", {64, 8, 160, 24}, ""},
-        {true, dialogClassCaptionId, "透明标签2", "Static", {8, 37, 56, 24}, "班级列表"},
-        {true, dialogClassListId, "组合框1", "ComboBox", {64, 40, 168, 20}, ""},
-        {true, fillInButtonId, "按钮1", "Button", {72, 72, 104, 24}, "填入"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.inDialog ? "dialog " : "main ") + row.name);
-        HWND control = row.inDialog ? inDialog(row.id) : inMain(row.id);
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(className(control), row.kind);
-        const win32::LayoutRect expected = scaled(
-            win32::LayoutRect{row.at96.left, row.at96.top, row.at96.right, row.at96.bottom}, dpi_);
-        const RECT place = placeInParent(control);
-        EXPECT_EQ(place.left, expected.left);
-        EXPECT_EQ(place.top, expected.top);
-        EXPECT_EQ(place.right - place.left, expected.width);
-        EXPECT_EQ(place.bottom - place.top, expected.height);
-        if (row.text != nullptr) {
-            EXPECT_EQ(input::windowTextUtf8(control), row.text);
-        }
-        const LONG style = GetWindowLongW(control, GWL_STYLE);
-        if (row.kind == std::string("Static")) {
-            // One line, vertically centred; the captions left-aligned, the credit line centred.
-            EXPECT_EQ(style & SS_CENTERIMAGE, SS_CENTERIMAGE);
-            EXPECT_EQ(style & SS_TYPEMASK, row.id == creditLabelId ? SS_CENTER : SS_LEFTNOWORDWRAP);
-            EXPECT_EQ(style & SS_NOTIFY, 0) << "clicks pass through the labels";
-        }
-        if (row.kind == std::string("ComboBox")) {
-            // A drop-down box with an edit field, its items in the order they came.
-            EXPECT_EQ(style & 3, CBS_DROPDOWN);
-            EXPECT_EQ(style & CBS_SORT, 0);
-        }
-        if (row.kind == std::string("Button")) {
-            EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON);
+// Where the controls sit and what they say: window_test.cpp. Here the controls' own styles.
+TEST_F(Win32Windows, ControlsHaveTheirStyles) {
+    for (HWND window : {mainWindow().window, addMemberDialog().dialog}) {
+        for (HWND control = GetWindow(window, GW_CHILD); control != nullptr;
+             control = GetWindow(control, GW_HWNDNEXT)) {
+            const std::string kind = className(control);
+            SCOPED_TRACE(kind + " " + std::to_string(GetDlgCtrlID(control)));
+            const LONG style = GetWindowLongW(control, GWL_STYLE);
+            if (kind == "Static") {
+                // One line, vertically centred; the captions left-aligned, the credit line
+                // centred.
+                EXPECT_EQ(style & SS_CENTERIMAGE, SS_CENTERIMAGE);
+                EXPECT_EQ(style & SS_TYPEMASK,
+                          GetDlgCtrlID(control) == creditLabelId && window == mainWindow().window
+                              ? SS_CENTER
+                              : SS_LEFTNOWORDWRAP);
+                EXPECT_EQ(style & SS_NOTIFY, 0) << "clicks pass through the labels";
+            }
+            if (kind == "ComboBox") {
+                // A drop-down box with an edit field, its items in the order they came.
+                EXPECT_EQ(style & 3, CBS_DROPDOWN);
+                EXPECT_EQ(style & CBS_SORT, 0);
+            }
+            if (kind == "Button") {
+                EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON);
+            }
         }
     }
 
     // The credit line keeps its rectangle, below the buttons; its one line of text is drawn
     // centred between "成员名单" and "添加数据", cut short rather than run under them.
     HWND credit = inMain(creditLabelId);
-    const std::string creditText = input::windowTextUtf8(credit);
-    EXPECT_FALSE(creditText.empty());
-    EXPECT_EQ(creditText.find('\n'), std::string::npos);
     EXPECT_EQ(GetWindow(credit, GW_HWNDNEXT), nullptr) << "the credit line lies under the buttons";
     const input::Capture image = input::captureClientArea(credit);
     int left = image.width;
@@ -280,30 +207,18 @@ TEST_F(Win32Windows, ControlsSitWhereTheLayoutPutsThemAtTheDisplaysDpi) {
     EXPECT_LE(std::abs((left + right) / 2 - scaled(220, dpi_)), scaled(5, dpi_));
 }
 
-// Each window's client area is its layout's at the display's DPI, whatever frame the system draws
-// around it, and holds every one of its controls whole; the windows are fixed and centred.
-TEST_F(Win32Windows, WindowsHoldEveryControlInTheirClientAreaAndAreCentred) {
+// Each window holds every one of its controls whole in its client area, and keeps that area's
+// size whatever frame the system draws around it. (Sizes, titles and places: window_test.cpp.)
+TEST_F(Win32Windows, WindowsHoldEveryControlInTheirClientArea) {
     showDialogByClick();
     input::click(mainWindow().rosterButton);
     ASSERT_TRUE(input::waitFor([] { return IsWindowVisible(rosterWindow().window) != FALSE; }));
-    struct Row {
-        const char* name;
-        HWND window;
-        SIZE client;
-        const char* title;
-    };
-    const Row rows[] = {
-        {"main window", mainWindow().window, win32::mainWindowSize, "Tavolin"},
-        {"add-member dialog", addMemberDialog().dialog, win32::addMemberDialogSize, ""},
-        {"roster window", rosterWindow().window, win32::rosterWindowSize, "成员名单"}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    for (HWND window : {mainWindow().window, addMemberDialog().dialog, rosterWindow().window}) {
+        SCOPED_TRACE(input::windowTextUtf8(window));
         RECT client{};
-        GetClientRect(row.window, &client);
-        EXPECT_EQ(client.right, scaled(row.client.cx, dpi_));
-        EXPECT_EQ(client.bottom, scaled(row.client.cy, dpi_));
+        GetClientRect(window, &client);
         int controls = 0;
-        for (HWND child = GetWindow(row.window, GW_CHILD); child != nullptr;
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
              child = GetWindow(child, GW_HWNDNEXT)) {
             SCOPED_TRACE(className(child) + " " + std::to_string(GetDlgCtrlID(child)) + " " +
                          input::windowTextUtf8(child));
@@ -315,23 +230,6 @@ TEST_F(Win32Windows, WindowsHoldEveryControlInTheirClientAreaAndAreCentred) {
             ++controls;
         }
         EXPECT_GE(controls, 5);
-
-        EXPECT_EQ(input::windowTextUtf8(row.window), row.title);
-        const LONG style = GetWindowLongW(row.window, GWL_STYLE);
-        EXPECT_EQ(style & WS_THICKFRAME, 0) << "fixed frame";
-        EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
-        EXPECT_NE(style & WS_MINIMIZEBOX, 0);
-        EXPECT_NE(style & WS_SYSMENU, 0);
-        EXPECT_EQ(GetParent(row.window), nullptr);
-        EXPECT_EQ(GetWindow(row.window, GW_OWNER), nullptr);
-        RECT frame{};
-        GetWindowRect(row.window, &frame);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        GetMonitorInfoW(MonitorFromWindow(row.window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-        const RECT& work = monitor.rcWork;
-        EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 2);
-        EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 2);
     }
 
     // A frame of another size (the user chose larger captions or borders): the client area
@@ -348,157 +246,26 @@ TEST_F(Win32Windows, WindowsHoldEveryControlInTheirClientAreaAndAreCentred) {
     EXPECT_EQ(client.bottom, scaled(win32::mainWindowSize.cy, dpi_));
 }
 
-// "成员名单" opens the roster window, its controls where the layout puts them on the two panes
-// and the progress strip, at the display's DPI; a close hides it.
-TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
-    EXPECT_EQ(rosterWindow().window, nullptr);
+// The roster window's tables: virtual (read row by row), whole rows selected, the preview one at a
+// time; the columns of the layout at the display's DPI, the last one taking the rest of the width.
+// (Their places and headings: window_test.cpp.)
+TEST_F(Win32Windows, RosterTablesAreVirtualListViewsWithTheLayoutsColumns) {
     input::click(mainWindow().rosterButton);
     HWND window = rosterWindow().window;
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
-    EXPECT_EQ(GetParent(window), nullptr);
-    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
-    // Its size, frame and place: WindowsHoldEveryControlInTheirClientAreaAndAreCentred.
     EXPECT_EQ(win32::layoutDpiOf(window), dpi_);
-
-    const auto button = [](RosterCommand command) {
-        return rosterButtonBaseId + static_cast<int>(command);
-    };
-    struct Row {
-        bool onBatchPane;
-        const char* name;
-        int id;
-        const char* kind;
-        RECT at96;  // left, top, width, height
-        const char* text;
-    };
-    const Row rows[] = {
-        {false, "成员表", memberTableId, "SysListView32", {8, 8, 568, 300}, nullptr},
-        {false, "删除", button(RosterCommand::Remove), "Button", {8, 316, 64, 28}, "删除"},
-        {false, "重试", button(RosterCommand::Retry), "Button", {80, 316, 64, 28}, "重试"},
-        {false,
-         "全部重新填入",
-         button(RosterCommand::RefillAll),
-         "Button",
-         {152, 316, 100, 28},
-         "全部重新填入"},
-        {false,
-         "重建表格",
-         button(RosterCommand::Rebuild),
-         "Button",
-         {260, 316, 80, 28},
-         "重建表格"},
-        {false,
-         "批量添加",
-         button(RosterCommand::ShowBatchPane),
-         "Button",
-         {496, 316, 80, 28},
-         "批量添加…"},
-        {false, "名单状态", rosterStatusId, "Static", {8, 350, 568, 22}, nullptr},
-        {true, "名单说明", listCaptionId, "Static", {8, 6, 568, 22}, nullptr},
-        {true, "名单文本", listBoxId, "Edit", {8, 30, 200, 244}, nullptr},
-        {true, "粘贴", button(RosterCommand::PasteList), "Button", {8, 280, 56, 28}, "粘贴"},
-        {true,
-         "打开文件",
-         button(RosterCommand::OpenListFile),
-         "Button",
-         {68, 280, 72, 28},
-         "打开文件…"},
-        {true,
-         "读取名单",
-         button(RosterCommand::ReadList),
-         "Button",
-         {144, 280, 64, 28},
-         "读取名单"},
-        {true, "预览表", previewTableId, "SysListView32", {216, 30, 360, 188}, nullptr},
-        {true, "姓名说明", correctionNameCaptionId, "Static", {216, 224, 28, 24}, "姓名"},
-        {true, "改姓名", correctionNameId, "Edit", {244, 224, 72, 24}, nullptr},
-        {true, "班级说明", correctionClassCaptionId, "Static", {320, 224, 28, 24}, "班级"},
-        {true, "改班级", correctionClassId, "ComboBox", {348, 224, 160, 24}, nullptr},
-        {true,
-         "修改",
-         button(RosterCommand::ApplyCorrection),
-         "Button",
-         {512, 224, 64, 24},
-         "修改"},
-        {true,
-         "移除此行",
-         button(RosterCommand::DropLine),
-         "Button",
-         {216, 252, 72, 28},
-         "移除此行"},
-        {true,
-         "保留重复",
-         button(RosterCommand::KeepRepeat),
-         "Button",
-         {292, 252, 80, 28},
-         "保留重复"},
-        {true,
-         "移除有问题的行",
-         button(RosterCommand::DropProblemLines),
-         "Button",
-         {376, 252, 104, 28},
-         "移除有问题的行"},
-        {true, "名单检查", batchSummaryId, "Static", {8, 314, 568, 22}, nullptr},
-        {true, "开始", button(RosterCommand::StartBatch), "Button", {416, 342, 72, 28}, "开始"},
-        {true,
-         "返回名单",
-         button(RosterCommand::ShowMemberPane),
-         "Button",
-         {496, 342, 80, 28},
-         "返回名单"},
-    };
-    const auto expectAt = [this](HWND control, const RECT& at96) {
-        const win32::LayoutRect expected =
-            scaled(win32::LayoutRect{at96.left, at96.top, at96.right, at96.bottom}, dpi_);
-        const RECT place = placeInParent(control);
-        EXPECT_EQ(place.left, expected.left);
-        EXPECT_EQ(place.top, expected.top);
-        EXPECT_EQ(place.right - place.left, expected.width);
-        EXPECT_EQ(place.bottom - place.top, expected.height);
-    };
-    for (const bool batchPane : {false, true}) {
-        rosterWindowModel().setPane(batchPane ? RosterPane::Batch : RosterPane::Members);
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(batchPane ? "batch pane: " : "member pane: ") + row.name);
-            HWND control = GetDlgItem(window, row.id);
-            ASSERT_NE(control, nullptr);
-            EXPECT_EQ(className(control), row.kind);
-            expectAt(control, row.at96);
-            EXPECT_EQ(IsWindowVisible(control) != FALSE, row.onBatchPane == batchPane);
-            if (row.text != nullptr) {
-                EXPECT_EQ(input::windowTextUtf8(control), row.text);
-            }
-        }
-        // The progress strip under both panes; its bar shows from the first batch on.
-        HWND cancel = GetDlgItem(window, button(RosterCommand::CancelBatch));
-        expectAt(cancel, {496, 382, 80, 28});
-        EXPECT_TRUE(IsWindowVisible(cancel));
-        EXPECT_FALSE(IsWindowEnabled(cancel));
-        EXPECT_EQ(input::windowTextUtf8(cancel), "取消");
-        HWND bar = GetDlgItem(window, progressBarId);
-        EXPECT_EQ(className(bar), "msctls_progress32");
-        expectAt(bar, {8, 386, 380, 20});
-        EXPECT_FALSE(IsWindowVisible(bar));
-        expectAt(GetDlgItem(window, progressTextId), {396, 384, 96, 24});
-    }
-    // The tables: virtual (read row by row), whole rows selected, the preview one at a time; the
-    // columns of the layout, the last one taking the rest of the width.
     struct Table {
         HWND table;
-        std::vector<std::string> headings;
         std::vector<int> widths;
         bool singleSelection;
     };
     const Table tables[] = {
-        {rosterWindow().memberTable,
-         {"姓名", "班级", "学期", "状态", "空闲时段"},
-         {80, 140, 130, 140},
-         false},
-        {rosterWindow().lineTable, {"行", "姓名", "班级", "说明"}, {40, 70, 110}, true},
+        {rosterWindow().memberTable, {80, 140, 130, 140}, false},
+        {rosterWindow().lineTable, {40, 70, 110}, true},
     };
     for (const Table& t : tables) {
-        SCOPED_TRACE(t.headings.front());
+        SCOPED_TRACE(GetDlgCtrlID(t.table));
         const LONG tableStyle = GetWindowLongW(t.table, GWL_STYLE);
         EXPECT_EQ(tableStyle & LVS_TYPEMASK, LVS_REPORT);
         EXPECT_NE(tableStyle & LVS_OWNERDATA, 0);
@@ -506,17 +273,13 @@ TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
         EXPECT_NE(SendMessageW(t.table, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT,
                   0);
         HWND header = reinterpret_cast<HWND>(SendMessageW(t.table, LVM_GETHEADER, 0, 0));
-        ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0),
-                  static_cast<LRESULT>(t.headings.size()));
+        const auto count = static_cast<std::size_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        ASSERT_EQ(count, t.widths.size() + 1);
         int total = 0;
-        for (std::size_t i = 0; i < t.headings.size(); ++i) {
-            wchar_t text[32] = {};
+        for (std::size_t i = 0; i < count; ++i) {
             HDITEMW item{};
-            item.mask = HDI_TEXT | HDI_WIDTH;
-            item.pszText = text;
-            item.cchTextMax = 32;
+            item.mask = HDI_WIDTH;
             SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-            EXPECT_EQ(input::utf8(text), t.headings[i]);
             if (i < t.widths.size()) {
                 EXPECT_EQ(item.cxy, scaled(t.widths[i], dpi_));
             }
@@ -526,19 +289,6 @@ TEST_F(Win32Windows, TheRosterWindowOpensWithItsLayoutAndHidesOnClose) {
         GetClientRect(t.table, &inside);
         EXPECT_EQ(total, inside.right) << "the last column takes the rest";
     }
-
-    // Its close box and Escape hide it; it is never destroyed.
-    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_FALSE(IsWindowVisible(window));
-    input::click(mainWindow().rosterButton);
-    ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
-    EXPECT_EQ(rosterWindow().window, window);
-    ASSERT_TRUE(input::waitFor([window] { return GetForegroundWindow() == window; }));
-    HWND focus = GetFocus();
-    ASSERT_TRUE(focus != nullptr && IsChild(window, focus));
-    input::pressKey(focus, VK_ESCAPE);
-    EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(IsWindow(window));
 }
 
 // The preview paints a line that needs the user's word on a light orange background, a dropped
@@ -876,57 +626,6 @@ TEST_F(Win32Windows, ComboBoxIsTwentyPixelsClosedAndItsListShowsTenItems) {
     }
 }
 
-TEST_F(Win32Windows, ChosenItemEventComesOnlyFromTheUser) {
-    showDialogByClick();
-    for (const ListRole list : allLists) {
-        SCOPED_TRACE(listName(list));
-        win32::ComboBox* box = listControl(list);
-        ChosenSpy chosen(list);
-        for (const Text& item : {Text("20170A"), Text("\xb6\xfe\xb0\xe0"), Text("B\x81")}) {
-            addItem(list, item);  // 二班, a byte that does not decode
-        }
-        EXPECT_EQ(chosen.count(), 0);
-        EXPECT_EQ(chosenIndex(list), -1);
-        EXPECT_EQ(input::windowTextUtf8(box->handle()), "");
-        EXPECT_EQ(SendMessageW(box->handle(), CB_GETCOUNT, 0, 0), 3);
-
-        // Keyboard: the arrow key in the closed box chooses the next item.
-        SetFocus(box->field());
-        input::pressKey(box->field(), VK_DOWN);
-        ASSERT_EQ(chosen.count(), 1);
-        EXPECT_EQ(chosen.choiceAt(0), 0);
-
-        // Mouse: a click on the third item of the open list.
-        SendMessageW(box->handle(), CB_SHOWDROPDOWN, TRUE, 0);
-        RECT item{};
-        SendMessageW(box->list(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
-        input::click(box->list(), {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-        ASSERT_TRUE(input::waitFor([box] { return !IsWindowVisible(box->list()); }));
-        ASSERT_EQ(chosen.count(), 2);
-        EXPECT_EQ(chosenIndex(list), 2);
-        EXPECT_EQ(itemText(list, 2), "B\x81");
-
-        // After typing, the arrow key moves from the chosen item, not from the typed text.
-        SendMessageW(box->field(), EM_SETSEL, 0, -1);
-        input::typeText(box->field(), "2017");
-        input::pressKey(box->field(), VK_UP);
-        ASSERT_EQ(chosen.count(), 3);
-        EXPECT_EQ(chosen.choiceAt(2), 1);
-        EXPECT_EQ(input::windowTextUtf8(box->handle()), "二班");
-
-        // The program's own choice and its list changes are no events of the user.
-        chooseItem(list, 0);
-        EXPECT_EQ(input::windowTextUtf8(box->handle()), "20170A");
-        removeAllItems(list);
-        EXPECT_EQ(SendMessageW(box->handle(), CB_GETCOUNT, 0, 0), 0);
-        EXPECT_EQ(input::windowTextUtf8(box->handle()), "");
-        addItem(list, "again");
-        EXPECT_EQ(chosenIndex(list), -1);
-        EXPECT_EQ(chosen.count(), 3);
-        removeAllItems(list);
-    }
-}
-
 // A typed text is never a choice, also when it equals an item and the open list highlights that
 // item as the user types, and the list closes on it with Return.
 TEST_F(Win32Windows, TypedTextNeverChoosesAlsoWithTheListOpen) {
@@ -968,10 +667,9 @@ TEST_F(Win32Windows, TypedTextNeverChoosesAlsoWithTheListOpen) {
     EXPECT_EQ(chosen.count(), 1);
 }
 
-TEST_F(Win32Windows, DialogHidesOnCloseAndComesBackAsItWas) {
-    const ListRole classes = ListRole::DialogClassList;
-    for (const char* name : {"1\xb0\xe0", "2\xb0\xe0", "3\xb0\xe0"}) addItem(classes, name);
-    chooseItem(classes, 1);
+// However the dialog was closed, "添加数据" brings it back in front, with the keyboard. (What it
+// shows then: window_test.cpp.)
+TEST_F(Win32Windows, TheDialogComesBackInFrontAfterEveryClose) {
     HWND dialog = addMemberDialog().dialog;
     struct Closer {
         const char* name;
@@ -987,74 +685,18 @@ TEST_F(Win32Windows, DialogHidesOnCloseAndComesBackAsItWas) {
         SCOPED_TRACE(closer.name);
         showDialogByClick();
         input::click(addMemberDialog().memberNameBox, {4, 4});
-        input::typeText(addMemberDialog().memberNameBox, "Wang");
-        EXPECT_EQ(memberNameText(), "Wang");
-        RECT before{};
-        GetWindowRect(dialog, &before);
         closer.close(dialog);
         input::runPending();
-        ASSERT_TRUE(IsWindow(dialog));
-        EXPECT_FALSE(IsWindowVisible(dialog));
-        EXPECT_EQ(memberNameText(), "");
-
+        ASSERT_FALSE(IsWindowVisible(dialog));
         showDialogByClick();
-        RECT after{};
-        GetWindowRect(dialog, &after);
-        EXPECT_EQ(after.left, before.left);
-        EXPECT_EQ(after.top, before.top);
         EXPECT_EQ(GetForegroundWindow(), dialog);
-        EXPECT_EQ(memberNameText(), "");
-        EXPECT_EQ(SendMessageW(listControl(classes)->handle(), CB_GETCOUNT, 0, 0), 3);
-        EXPECT_EQ(chosenIndex(classes), 1);
         hideAddMemberDialog();
     }
-    EXPECT_TRUE(IsWindowVisible(mainWindow().window));
 }
 
-TEST_F(Win32Windows, SecondAddMemberClickChangesNothing) {
-    addItem(ListRole::DialogClassList, "1\xb0\xe0");
-    chooseItem(ListRole::DialogClassList, 0);
-    showDialogByClick();
-    input::click(addMemberDialog().memberNameBox, {4, 4});
-    input::typeText(addMemberDialog().memberNameBox, "Zhao");
-    RECT before{};
-    GetWindowRect(addMemberDialog().dialog, &before);
-    showDialogByClick();
-    RECT after{};
-    GetWindowRect(addMemberDialog().dialog, &after);
-    EXPECT_EQ(after.left, before.left);
-    EXPECT_EQ(after.top, before.top);
-    EXPECT_EQ(memberNameText(), "Zhao");
-    EXPECT_EQ(chosenIndex(ListRole::DialogClassList), 0);
-}
-
-TEST_F(Win32Windows, NameBoxKeepsTextExactly) {
-    setMemberNameText("\xd5\xc5\xc8\xfd\x81");  // 张三 and a byte that does not decode
-    EXPECT_EQ(memberNameText(), "\xd5\xc5\xc8\xfd\x81");
-    EXPECT_EQ(input::windowTextUtf8(addMemberDialog().memberNameBox),
-              "张三\xef\xbf\xbd");  // U+FFFD
-}
-
-TEST_F(Win32Windows, ClipboardGetsTheTextAsCharacters) {
-    setClipboardText(utf8ToText("星期一\t第1、2节"));
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(input::utf8(static_cast<const wchar_t*>(GlobalLock(data))), "星期一\t第1、2节");
-    GlobalUnlock(data);
-    CloseClipboard();
-}
-
-TEST_F(Win32Windows, MessagesGoToTheHookOrToATaskModalBox) {
-    std::vector<std::string> hooked;
-    setMessageHook([&hooked](std::string_view text, std::string_view, MessageIcon) {
-        hooked.emplace_back(text);
-    });
-    showMessage("已保存", "成功", MessageIcon::Information);
-    EXPECT_EQ(hooked, std::vector<std::string>{"已保存"});
-    EXPECT_TRUE(input::visibleDialogs().empty());
-
-    setMessageHook(nullptr);
+// Without a hook (window_test.cpp has the hooks), a message is a box that holds every window of
+// the program until it is answered.
+TEST_F(Win32Windows, MessagesWithoutAHookShowATaskModalBox) {
     showDialogByClick();
     BoxAnswerer answerer(IDOK);
     showMessage("保存失败：磁盘已满", "信息：", MessageIcon::Warning);
@@ -1068,10 +710,7 @@ TEST_F(Win32Windows, MessagesGoToTheHookOrToATaskModalBox) {
     EXPECT_TRUE(IsWindowEnabled(mainWindow().window));
 }
 
-TEST_F(Win32Windows, QuestionsGoToTheHookOrToATaskModalYesNoBox) {
-    setQuestionHook([](std::string_view, std::string_view) { return true; });
-    EXPECT_TRUE(askYesNo("要替换它吗？", "另存为"));
-    setQuestionHook(nullptr);
+TEST_F(Win32Windows, QuestionsWithoutAHookShowATaskModalYesNoBox) {
     for (const int answer : {IDYES, IDNO}) {
         BoxAnswerer answerer(answer);
         const bool yes = askYesNo("要替换它吗？", "另存为");
@@ -1083,27 +722,6 @@ TEST_F(Win32Windows, QuestionsGoToTheHookOrToATaskModalYesNoBox) {
         EXPECT_EQ(answerer.defaultButton, IDNO);
         EXPECT_TRUE(answerer.mainWindowDisabled);
     }
-}
-
-// Work posted from another thread runs on this one, in order, once its loop or a handler pumping
-// events gets to it, and not before.
-TEST_F(Win32Windows, WorkPostedFromAnyThreadRunsOnTheUserInterfaceThread) {
-    const DWORD uiThread = GetCurrentThreadId();
-    std::vector<int> ran;
-    std::atomic<bool> otherThread{false};
-    std::thread poster([&] {
-        for (int i = 0; i < 3; ++i) {
-            postToUiThread([&, i] {
-                otherThread = otherThread || GetCurrentThreadId() != uiThread;
-                ran.push_back(i);
-            });
-        }
-    });
-    poster.join();
-    EXPECT_TRUE(ran.empty());
-    ASSERT_TRUE(input::waitFor([&] { return ran.size() == 3; }));
-    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
-    EXPECT_FALSE(otherThread);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,79 @@ enum class Button {
 void click(Button button);
 
 bool addMemberDialogShown();
+
+// ---- What the windows look like
+// ------------------------------------------------------------------
+
+enum class Window { Main, AddMember, Roster };
+
+// A rectangle in pixels: a control's in its window's client area, a window's on the screen.
+struct Place {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Place&) const = default;
+};
+// A length or rectangle of the layout (at 96 DPI) as the windows show it at the display's DPI.
+int atDisplayDpi(int at96);
+Place atDisplayDpi(Place at96);
+
+enum class ControlKind {
+    Label,
+    List,  // a drop-down list with an edit field
+    Button,
+    LineEdit,  // one line of text
+    TextBox,   // several lines of text
+    Table,
+    ProgressBar,
+    Grid,  // the schedule grid
+    Other,
+};
+struct ControlSeen {
+    ControlKind kind = ControlKind::Other;
+    Place place;
+    std::string text;  // what it says (a field: what it holds), UTF-8
+    bool visible = false;
+    bool enabled = false;
+};
+// The window's control by its name (按钮4, 编辑框1, 成员表, ...); none when the window has no
+// control of that name (or is not made yet).
+std::optional<ControlSeen> control(Window window, std::string_view name);
+
+struct WindowSeen {
+    std::string title;
+    // The size its layout gives it: Qt's windows keep their outer size (the frame comes out of
+    // it), the Win32 ones their client area (the frame comes around it, whatever its size).
+    int laidOutWidth = 0;
+    int laidOutHeight = 0;
+    Place frame;     // the whole window on the screen
+    Place workArea;  // the screen's area for windows
+    bool fixedSize = false;
+    bool maximizeBox = false;
+    bool minimizeBox = false;
+    bool closeBox = false;
+    bool ownerless = false;  // no parent and no owner
+    bool shown = false;
+    bool active = false;  // it has the keyboard (the foreground window)
+};
+WindowSeen windowSeen(Window window);
+
+// The ways a user closes a window.
+enum class Closing {
+    CloseBox,
+    Escape,  // where the user is: the name box in the dialog, the focused control elsewhere
+    AltF4,   // the window is asked to close, as the system does for Alt+F4
+};
+// Closes the window as the user does; fails the test when that destroyed the window instead of
+// hiding it.
+void closeWindow(Window window, Closing how);
+
+// What the member name box shows, UTF-8.
+std::string nameBoxText();
+// Whether a list's field completes a typed text with the first item it begins (the inline
+// completion of Qt's box; the Win32 box has none).
+bool listFieldCompletesInline();
 
 // ---- Lists
 // -----------------------------------------------------------------------------------------
@@ -197,6 +271,8 @@ std::vector<TableRow> memberTable();
 void selectMembers(const std::vector<int>& rows);
 // The line under the member table.
 std::string rosterStatus();
+// The column headings of the roster window's table of that name (成员表, 预览表), UTF-8.
+std::vector<std::string> tableHeadings(std::string_view name);
 
 // Pastes into the list box as a user does: the text on the clipboard, a click into the box, Ctrl+A
 // and Ctrl+V.

@@ -20,14 +20,16 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <deque>
 
-#include "app/bind_handlers.h"
+#include "driver_common.h"
 #include "qt_driver.h"
 #include "shell/qt/combo_box.h"
 #include "shell/qt/roster_window.h"
@@ -38,9 +40,6 @@
 namespace tavolin::testing {
 namespace {
 
-std::vector<ShownMessage> shownMessages;
-std::vector<AskedQuestion> askedQuestions;
-std::vector<std::string> clipboardTexts;
 QMetaObject::Connection clipboardWatch;
 QtSaveDialogFacts saveDialogFacts;
 
@@ -200,29 +199,16 @@ private:
 }  // namespace
 
 void startWindows() {
-    termCodes.clear();
-    shownMessages.clear();
-    askedQuestions.clear();
-    clipboardTexts.clear();
-    createWindows();
-    bindHandlers();
-    showMainWindow();
-    setMessageHook([](std::string_view text, std::string_view caption, MessageIcon icon) {
-        shownMessages.push_back({std::string(text), std::string(caption), icon});
-    });
+    makeAndShowWindows();
     clipboardWatch = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] {
-        clipboardTexts.push_back(QGuiApplication::clipboard()->text().toStdString());
+        clipboardHistory().push_back(QGuiApplication::clipboard()->text().toStdString());
     });
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow().window));
 }
 
 void stopWindows() {
-    releaseHandlers();
     QObject::disconnect(clipboardWatch);
-    setMessageHook(nullptr);
-    setQuestionHook(nullptr);
-    destroyWindowsForTest();
-    termCodes.clear();
+    takeDownWindows();
 }
 
 void click(Button button) {
@@ -302,21 +288,6 @@ void typeName(std::string_view utf8) {
     box->clear();
     typeKeys(box, utf8);
     ASSERT_EQ(box->text(), qString(utf8));
-}
-
-std::vector<ShownMessage>& messages() {
-    return shownMessages;
-}
-
-void answerQuestions(bool yes) {
-    setQuestionHook([yes](std::string_view text, std::string_view caption) {
-        askedQuestions.push_back({std::string(text), std::string(caption)});
-        return yes;
-    });
-}
-
-std::vector<AskedQuestion>& questions() {
-    return askedQuestions;
 }
 
 SaveDialogSeen saveViaDialog(std::vector<SaveStep> steps) {
@@ -661,16 +632,140 @@ bool openListFileViaDialog(const std::filesystem::path& file) {
     return seen;
 }
 
+namespace {
+
+QWidget* windowOf(Window window) {
+    switch (window) {
+        case Window::Main:
+            return mainWindow().window;
+        case Window::AddMember:
+            return addMemberDialog().dialog;
+        case Window::Roster:
+            break;
+    }
+    return rosterWindow().window;
+}
+
+ControlKind kindOf(const QWidget* control) {
+    // The grid first: it is a scroll area, as the tables are.
+    if (control->inherits("tavolin::ScheduleGrid")) return ControlKind::Grid;
+    if (control->inherits("QLabel")) return ControlKind::Label;
+    if (control->inherits("QComboBox")) return ControlKind::List;
+    if (control->inherits("QPushButton")) return ControlKind::Button;
+    if (control->inherits("QLineEdit")) return ControlKind::LineEdit;
+    if (control->inherits("QPlainTextEdit")) return ControlKind::TextBox;
+    if (control->inherits("QTableView")) return ControlKind::Table;
+    if (control->inherits("QProgressBar")) return ControlKind::ProgressBar;
+    return ControlKind::Other;
+}
+
+Place placeOf(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+}  // namespace
+
+int atDisplayDpi(int at96) {
+    return at96;
+}
+
+Place atDisplayDpi(Place at96) {
+    return at96;
+}
+
+std::optional<ControlSeen> control(Window window, std::string_view name) {
+    QWidget* top = windowOf(window);
+    if (top == nullptr) return std::nullopt;
+    const auto* found = top->findChild<QWidget*>(qString(name));
+    if (found == nullptr) return std::nullopt;
+    ControlSeen seen;
+    seen.kind = kindOf(found);
+    seen.place = placeOf(found->geometry());
+    if (const auto* label = qobject_cast<const QLabel*>(found)) {
+        seen.text = label->text().toStdString();
+    } else if (const auto* button = qobject_cast<const QPushButton*>(found)) {
+        seen.text = button->text().toStdString();
+    } else if (const auto* field = qobject_cast<const QLineEdit*>(found)) {
+        seen.text = field->text().toStdString();
+    } else if (const auto* box = qobject_cast<const QComboBox*>(found)) {
+        seen.text = box->currentText().toStdString();
+    } else if (const auto* edit = qobject_cast<const QPlainTextEdit*>(found)) {
+        seen.text = edit->toPlainText().toStdString();
+    }
+    seen.visible = found->isVisible();
+    seen.enabled = found->isEnabled();
+    return seen;
+}
+
+WindowSeen windowSeen(Window window) {
+    WindowSeen seen;
+    QWidget* top = windowOf(window);
+    if (top == nullptr) return seen;
+    seen.title = top->windowTitle().toStdString();
+    seen.laidOutWidth = top->frameGeometry().width();
+    seen.laidOutHeight = top->frameGeometry().height();
+    seen.frame = placeOf(top->frameGeometry());
+    seen.workArea = placeOf(top->screen()->availableGeometry());
+    seen.fixedSize = top->minimumSize() == top->maximumSize();
+    const Qt::WindowFlags flags = top->windowFlags();
+    seen.maximizeBox = flags.testFlag(Qt::WindowMaximizeButtonHint);
+    seen.minimizeBox = flags.testFlag(Qt::WindowMinimizeButtonHint);
+    seen.closeBox = flags.testFlag(Qt::WindowCloseButtonHint);
+    seen.ownerless = top->parent() == nullptr;
+    seen.shown = top->isVisible();
+    seen.active = top->isActiveWindow();
+    return seen;
+}
+
+void closeWindow(Window window, Closing how) {
+    QWidget* top = windowOf(window);
+    ASSERT_NE(top, nullptr);
+    const QPointer<QWidget> kept(top);
+    switch (how) {
+        case Closing::CloseBox:
+            ASSERT_NE(top->windowHandle(), nullptr);
+            top->windowHandle()->close();
+            break;
+        case Closing::Escape:
+            QTest::keyClick(window == Window::AddMember ? addMemberDialog().memberNameBox : top,
+                            Qt::Key_Escape);
+            break;
+        case Closing::AltF4:
+            // The close request a window manager sends on Alt+F4.
+            top->close();
+            break;
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(kept.isNull()) << "the window was destroyed, not hidden";
+}
+
+std::vector<std::string> tableHeadings(std::string_view name) {
+    std::vector<std::string> headings;
+    QWidget* window = rosterWindow().window;
+    const auto* table = window != nullptr ? window->findChild<QTableView*>(qString(name)) : nullptr;
+    if (table == nullptr) return headings;
+    const QAbstractItemModel* model = table->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        headings.push_back(model->headerData(column, Qt::Horizontal).toString().toStdString());
+    }
+    return headings;
+}
+
+std::string nameBoxText() {
+    const QLineEdit* box = addMemberDialog().memberNameBox;
+    return box != nullptr ? box->text().toStdString() : std::string();
+}
+
+bool listFieldCompletesInline() {
+    return true;
+}
+
 std::string clipboardText() {
     return QGuiApplication::clipboard()->text().toStdString();
 }
 
 void putOnClipboard(std::string_view utf8) {
     QGuiApplication::clipboard()->setText(qString(utf8));
-}
-
-std::vector<std::string>& clipboardHistory() {
-    return clipboardTexts;
 }
 
 bool waitUntil(const std::function<bool()>& done, int milliseconds) {

@@ -14,7 +14,7 @@
 #include <array>
 #include <deque>
 
-#include "app/bind_handlers.h"
+#include "driver_common.h"
 #include "shell/front_end.h"
 #include "shell/roster_window_model.h"
 #include "shell/test_hooks.h"
@@ -36,9 +36,6 @@ constexpr int fileNameFieldId = 0x47C;
 constexpr int fileNameEditId = 0x480;
 constexpr int fileTypeListId = 0x470;
 
-std::vector<ShownMessage> shownMessages;
-std::vector<AskedQuestion> askedQuestions;
-std::vector<std::string> clipboardTexts;
 HWND clipboardWatch = nullptr;
 
 // A clipboard viewer: the system tells it of every change as the change is made (a sent
@@ -48,7 +45,7 @@ HWND nextViewer = nullptr;
 LRESULT CALLBACK clipboardWatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DRAWCLIPBOARD:
-            clipboardTexts.push_back(clipboardText());
+            clipboardHistory().push_back(clipboardText());
             if (nextViewer != nullptr) SendMessageW(nextViewer, message, wParam, lParam);
             return 0;
         case WM_CHANGECBCHAIN:
@@ -75,7 +72,7 @@ void watchClipboard() {
     // Joining the chain reports the clipboard as it is; that is no change of the test's.
     nextViewer = SetClipboardViewer(clipboardWatch);
     runPending();
-    clipboardTexts.clear();
+    clipboardHistory().clear();
 }
 
 void unwatchClipboard() {
@@ -230,16 +227,7 @@ private:
 }  // namespace
 
 void startWindows() {
-    termCodes.clear();
-    shownMessages.clear();
-    askedQuestions.clear();
-    clipboardTexts.clear();
-    createWindows();
-    bindHandlers();
-    showMainWindow();
-    setMessageHook([](std::string_view text, std::string_view caption, MessageIcon icon) {
-        shownMessages.push_back({std::string(text), std::string(caption), icon});
-    });
+    makeAndShowWindows();
     watchClipboard();
     HWND window = mainWindow().window;
     ASSERT_TRUE(win32::waitFor(
@@ -247,12 +235,8 @@ void startWindows() {
 }
 
 void stopWindows() {
-    releaseHandlers();
     unwatchClipboard();
-    setMessageHook(nullptr);
-    setQuestionHook(nullptr);
-    destroyWindowsForTest();
-    termCodes.clear();
+    takeDownWindows();
 }
 
 void click(Button button) {
@@ -348,21 +332,6 @@ void typeName(std::string_view utf8) {
     SendMessageW(box, WM_CLEAR, 0, 0);
     win32::typeText(box, utf8);
     ASSERT_EQ(win32::windowTextUtf8(box), std::string(utf8));
-}
-
-std::vector<ShownMessage>& messages() {
-    return shownMessages;
-}
-
-void answerQuestions(bool yes) {
-    setQuestionHook([yes](std::string_view text, std::string_view caption) {
-        askedQuestions.push_back({std::string(text), std::string(caption)});
-        return yes;
-    });
-}
-
-std::vector<AskedQuestion>& questions() {
-    return askedQuestions;
 }
 
 SaveDialogSeen saveViaDialog(std::vector<SaveStep> steps) {
@@ -829,6 +798,226 @@ bool openListFileViaDialog(const std::filesystem::path& file) {
     return driver.seen();
 }
 
+namespace {
+
+HWND windowOf(Window window) {
+    switch (window) {
+        case Window::Main:
+            return mainWindow().window;
+        case Window::AddMember:
+            return addMemberDialog().dialog;
+        case Window::Roster:
+            break;
+    }
+    return rosterWindow().window;
+}
+
+int rosterCommandId(RosterCommand command) {
+    return rosterButtonBaseId + static_cast<int>(command);
+}
+
+// The controls' ids by their names in each window.
+struct NamedControl {
+    std::string_view name;
+    int id;
+};
+constexpr NamedControl mainControls[] = {
+    {"透明标签1", termListCaptionId},  {"组合框1", termListId},      {"按钮4", loadTermsButtonId},
+    {"透明标签2", classListCaptionId}, {"组合框2", classListId},     {"高级表格1", scheduleGridId},
+    {"按钮3", saveButtonId},           {"按钮2", addMemberButtonId}, {"透明标签3", creditLabelId},
+    {"按钮5", rosterButtonId},
+};
+constexpr NamedControl dialogControls[] = {
+    {"透明标签1", nameCaptionId},        {"编辑框1", memberNameBoxId},
+    {"透明标签2", dialogClassCaptionId}, {"组合框1", dialogClassListId},
+    {"按钮1", fillInButtonId},
+};
+const NamedControl rosterControls[] = {
+    {"成员表", memberTableId},
+    {"名单状态", rosterStatusId},
+    {"名单说明", listCaptionId},
+    {"名单文本", listBoxId},
+    {"预览表", previewTableId},
+    {"姓名说明", correctionNameCaptionId},
+    {"改姓名", correctionNameId},
+    {"班级说明", correctionClassCaptionId},
+    {"改班级", correctionClassId},
+    {"名单检查", batchSummaryId},
+    {"进度条", progressBarId},
+    {"进度", progressTextId},
+    {"删除", rosterCommandId(RosterCommand::Remove)},
+    {"重试", rosterCommandId(RosterCommand::Retry)},
+    {"全部重新填入", rosterCommandId(RosterCommand::RefillAll)},
+    {"重建表格", rosterCommandId(RosterCommand::Rebuild)},
+    {"批量添加", rosterCommandId(RosterCommand::ShowBatchPane)},
+    {"粘贴", rosterCommandId(RosterCommand::PasteList)},
+    {"打开文件", rosterCommandId(RosterCommand::OpenListFile)},
+    {"读取名单", rosterCommandId(RosterCommand::ReadList)},
+    {"修改", rosterCommandId(RosterCommand::ApplyCorrection)},
+    {"移除此行", rosterCommandId(RosterCommand::DropLine)},
+    {"保留重复", rosterCommandId(RosterCommand::KeepRepeat)},
+    {"移除有问题的行", rosterCommandId(RosterCommand::DropProblemLines)},
+    {"开始", rosterCommandId(RosterCommand::StartBatch)},
+    {"返回名单", rosterCommandId(RosterCommand::ShowMemberPane)},
+    {"取消", rosterCommandId(RosterCommand::CancelBatch)},
+};
+
+int idOf(Window window, std::string_view name) {
+    const auto find = [name](const auto& table) {
+        for (const NamedControl& control : table) {
+            if (control.name == name) return control.id;
+        }
+        return 0;
+    };
+    switch (window) {
+        case Window::Main:
+            return find(mainControls);
+        case Window::AddMember:
+            return find(dialogControls);
+        case Window::Roster:
+            break;
+    }
+    return find(rosterControls);
+}
+
+ControlKind kindOf(HWND control) {
+    wchar_t name[64] = {};
+    GetClassNameW(control, name, 64);
+    const std::wstring_view kind(name);
+    if (kind == L"Static") return ControlKind::Label;
+    if (kind == L"ComboBox") return ControlKind::List;
+    if (kind == L"Button") return ControlKind::Button;
+    if (kind == L"Edit") {
+        return (GetWindowLongW(control, GWL_STYLE) & ES_MULTILINE) != 0 ? ControlKind::TextBox
+                                                                        : ControlKind::LineEdit;
+    }
+    if (kind == L"SysListView32") return ControlKind::Table;
+    if (kind == L"msctls_progress32") return ControlKind::ProgressBar;
+    if (kind == L"TavolinScheduleGrid") return ControlKind::Grid;
+    return ControlKind::Other;
+}
+
+Place placeOf(const RECT& rect) {
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+int displayDpi() {
+    HWND window = mainWindow().window;
+    return window != nullptr ? tavolin::win32::dpiOfWindow(window) : tavolin::win32::standardDpi;
+}
+
+}  // namespace
+
+int atDisplayDpi(int at96) {
+    return tavolin::win32::scaled(at96, displayDpi());
+}
+
+Place atDisplayDpi(Place at96) {
+    const tavolin::win32::LayoutRect shown = tavolin::win32::scaled(
+        tavolin::win32::LayoutRect{at96.left, at96.top, at96.width, at96.height}, displayDpi());
+    return {shown.left, shown.top, shown.width, shown.height};
+}
+
+std::optional<ControlSeen> control(Window window, std::string_view name) {
+    HWND top = windowOf(window);
+    const int id = idOf(window, name);
+    if (top == nullptr || id == 0) return std::nullopt;
+    HWND found = GetDlgItem(top, id);
+    if (found == nullptr) return std::nullopt;
+    ControlSeen seen;
+    seen.kind = kindOf(found);
+    RECT place{};
+    GetWindowRect(found, &place);
+    MapWindowPoints(nullptr, GetParent(found), reinterpret_cast<POINT*>(&place), 2);
+    seen.place = placeOf(place);
+    seen.text = win32::windowTextUtf8(found);
+    seen.visible = IsWindowVisible(found) != FALSE;
+    seen.enabled = IsWindowEnabled(found) != FALSE;
+    return seen;
+}
+
+WindowSeen windowSeen(Window window) {
+    WindowSeen seen;
+    HWND top = windowOf(window);
+    if (top == nullptr) return seen;
+    seen.title = win32::windowTextUtf8(top);
+    RECT client{};
+    GetClientRect(top, &client);
+    seen.laidOutWidth = client.right;
+    seen.laidOutHeight = client.bottom;
+    RECT frame{};
+    GetWindowRect(top, &frame);
+    seen.frame = placeOf(frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(top, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    seen.workArea = placeOf(monitor.rcWork);
+    const LONG style = GetWindowLongW(top, GWL_STYLE);
+    seen.fixedSize = (style & WS_THICKFRAME) == 0;
+    seen.maximizeBox = (style & WS_MAXIMIZEBOX) != 0;
+    seen.minimizeBox = (style & WS_MINIMIZEBOX) != 0;
+    seen.closeBox = (style & WS_SYSMENU) != 0;
+    seen.ownerless = GetParent(top) == nullptr && GetWindow(top, GW_OWNER) == nullptr;
+    seen.shown = IsWindowVisible(top) != FALSE;
+    seen.active = GetForegroundWindow() == top;
+    return seen;
+}
+
+void closeWindow(Window window, Closing how) {
+    HWND top = windowOf(window);
+    ASSERT_NE(top, nullptr);
+    switch (how) {
+        case Closing::CloseBox:
+            PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case Closing::Escape: {
+            if (window == Window::AddMember) {
+                win32::pressKey(addMemberDialog().memberNameBox, VK_ESCAPE);
+                break;
+            }
+            // Where the keyboard is, once the window has it.
+            ASSERT_TRUE(win32::waitFor(
+                [top] { return GetForegroundWindow() == top && IsChild(top, GetFocus()); }));
+            win32::pressKey(GetFocus(), VK_ESCAPE);
+            break;
+        }
+        case Closing::AltF4:
+            PostMessageW(top, WM_CLOSE, 0, 0);
+            break;
+    }
+    runPending();
+    ASSERT_TRUE(IsWindow(top)) << "the window was destroyed, not hidden";
+}
+
+std::vector<std::string> tableHeadings(std::string_view name) {
+    std::vector<std::string> headings;
+    HWND window = rosterWindow().window;
+    const int id = idOf(Window::Roster, name);
+    HWND table = window != nullptr && id != 0 ? GetDlgItem(window, id) : nullptr;
+    if (table == nullptr) return headings;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(table, LVM_GETHEADER, 0, 0));
+    const auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        headings.push_back(win32::utf8(text));
+    }
+    return headings;
+}
+
+std::string nameBoxText() {
+    HWND box = addMemberDialog().memberNameBox;
+    return box != nullptr ? win32::windowTextUtf8(box) : std::string();
+}
+
+bool listFieldCompletesInline() {
+    return false;
+}
+
 std::string clipboardText() {
     // The system's clipboard manager may hold it for a moment after a change.
     bool open = false;
@@ -850,10 +1039,6 @@ std::string clipboardText() {
 
 void putOnClipboard(std::string_view utf8) {
     installedFrontEnd()->setClipboardText(tavolin::win32::utf16FromWide(win32::wide(utf8)));
-}
-
-std::vector<std::string>& clipboardHistory() {
-    return clipboardTexts;
 }
 
 bool waitUntil(const std::function<bool()>& done, int milliseconds) {

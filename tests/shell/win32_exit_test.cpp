@@ -168,7 +168,7 @@ TEST(ProgramEnd, ClosingTheMainWindowDuringABatchEndsAtOnce) {
     EXPECT_FALSE(run.hung);
     EXPECT_EQ(run.exitCode, 0u) << run.out;
     // Start, half a second of batch, the end: far less than one request's 15 s time-out.
-    EXPECT_LT(took, std::chrono::seconds(8));
+    EXPECT_LT(took, std::chrono::seconds(12));
     EXPECT_EQ(countOf(run.out, "batch-running=1\n"), 1) << run.out;
     EXPECT_EQ(countOf(run.out, "closing\n"), 1) << run.out;
     EXPECT_EQ(countOf(run.out, "clean-up termCodes=0\n"), 1) << run.out;

@@ -242,8 +242,8 @@ TEST_F(Win32Windows, WindowsHoldEveryControlInTheirClientArea) {
     SendMessageW(window, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
     RECT client{};
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, scaled(win32::mainWindowSize.cx, dpi_));
-    EXPECT_EQ(client.bottom, scaled(win32::mainWindowSize.cy, dpi_));
+    EXPECT_EQ(client.right, scaled(380, dpi_));
+    EXPECT_EQ(client.bottom, scaled(548, dpi_));
 }
 
 // The roster window's tables: virtual (read row by row), whole rows selected, the preview one at a

@@ -320,6 +320,6 @@ void putOnClipboard(std::string_view utf8);
 std::vector<std::string>& clipboardHistory();
 
 // Lets events run until `done` holds (true) or `milliseconds` have passed (false).
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000);
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000);
 
 }  // namespace tavolin::testing

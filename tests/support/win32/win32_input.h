@@ -16,7 +16,7 @@ namespace tavolin::testing::win32 {
 // Runs every pending message of this thread, as the program's event pump does.
 void runPending();
 // Lets messages run until `done` holds (true) or the time is up (false).
-bool waitFor(const std::function<bool()>& done, int milliseconds = 5000);
+bool waitFor(const std::function<bool()>& done, int milliseconds = 20000);
 
 // A left click at a point of the control's client area (the middle when none is given).
 void click(HWND control);

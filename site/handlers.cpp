@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "shell/controls.h"
+#include "site/fetch.h"
 #include "site/markers.h"
-#include "web/http.h"
 
 namespace tavolin {
 
@@ -16,21 +16,6 @@ constexpr const char* messageCaption = "信息：";
 
 // The three pages the handlers ask for, each named in its own message.
 enum class SitePage { TermList, ClassList, Timetable };
-
-struct FetchedPage {
-    Text text;
-    RequestFailure failure = RequestFailure::None;
-};
-
-FetchedPage fetchPage(const Text& address) {
-    HttpRequestArgs args;
-    args.url = address;
-    args.method = "GET";
-    FetchedPage page;
-    page.text = httpFetchText(args);
-    page.failure = args.failure;
-    return page;
-}
 
 void tellUser(const char* utf8Text, MessageIcon icon) {
     showMessage(utf8Text, messageCaption, icon);
@@ -92,14 +77,6 @@ Text chosenItemText(ListRole list) {
 }
 
 }  // namespace
-
-ClassTimetable fetchClassTimetable(const Text& termCode, const Text& className) {
-    const Text address = classTimetableAddress(termCode, percentEncode(className, true, false));
-    const FetchedPage page = fetchPage(address);
-    ClassTimetable timetable = cutClassTimetable(page.text);
-    timetable.failure = page.failure;
-    return timetable;
-}
 
 void loadTermList() {
     const FetchedPage fetched = fetchPage(termListAddress());

@@ -1,16 +1,11 @@
 #pragma once
-// The handlers of the timetable site, bound by the executables to their controls, and the one
-// request they share.
+// The handlers of the timetable site, bound by the executables to their controls.
 
 #include <optional>
 
-#include "site/pages.h"
+#include "site/fetch.h"
 
 namespace tavolin {
-
-// Fetches and cuts one class's timetable for one term; the class name is sent percent-encoded.
-// The result's failure says why no page came.
-ClassTimetable fetchClassTimetable(const Text& termCode, const Text& className);
 
 // "加载学期" (按钮4) clicked: fills the term list and termCodes from the term-list page.
 void loadTermList();

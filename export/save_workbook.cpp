@@ -1,13 +1,13 @@
 #include "export/save_workbook.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "export/excel_model.h"
 #include "export/save_policy.h"
-#include "export/sheet_layout.h"
+#include "export/write_workbook.h"
 #include "shell/controls.h"
 #include "web/week.h"
 
@@ -17,25 +17,13 @@ namespace {
 
 constexpr const char* messageCaption = "信息：";
 
-TextList gridRow(int row) {
-    TextList cells;
-    for (int column = 0; column < tableColumnCount; ++column) {
-        cells.push_back(getCellText(row, column));
-    }
-    return cells;
-}
-
-Text rowLine(const TextList& cells) {
+Text rowLine(const std::array<Text, tableColumnCount>& cells) {
     Text line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += '\t';
         line += cells[i];
     }
     return line;
-}
-
-void showSaveFailure(const std::filesystem::path& target, const std::string& reason) {
-    showMessage(saveFailureMessage(target, reason), messageCaption, MessageIcon::Warning);
 }
 
 // The save dialog asks this about the path the user confirmed, while it is still open.
@@ -57,6 +45,21 @@ SaveChoiceCheck checkSaveChoice(const std::filesystem::path& chosen) {
     return check;
 }
 
+std::string failureReason(const WorkbookOutcome& outcome) {
+    switch (outcome.error) {
+        case WorkbookError::NoWorkbook:
+            return "无法创建工作簿";
+        case WorkbookError::RosterSheets:
+            return "无法写入成员名单";
+        case WorkbookError::FileNotWritten:
+            return outcome.fileReason;
+        case WorkbookError::None:
+        case WorkbookError::NoSpreadsheetProgram:
+            break;
+    }
+    return {};
+}
+
 }  // namespace
 
 void saveWorkbook() {
@@ -72,48 +75,31 @@ void saveWorkbook(const std::function<RosterSheetsInput()>& roster) {
     if (!chosen || chosen->empty()) return;
     const std::filesystem::path& target = *chosen;
 
-    std::unique_ptr<excel::Application> application = excel::createApplication();
-    if (application == nullptr) {
-        showMessage("你的计算机上没有 EXCEL 程序", messageCaption, MessageIcon::None);
-        return;
+    // The grid and the roster are read once the file name is chosen. The clipboard receives each
+    // row as a line of TAB-separated cells, as the table is copied row by row.
+    WorkbookContent content;
+    for (int row = 0; row < tableRowCount; ++row) {
+        for (int column = 0; column < tableColumnCount; ++column)
+            content.table[row][column] = getCellText(row, column);
+        setClipboardText(rowLine(content.table[row]));
     }
+    if (roster) content.roster = roster();
 
-    application->setVisible(false);
-    application->Workbooks().Add();
-    excel::Workbook* workbook = application->ActiveWorkbook();
-    if (workbook != nullptr) workbook->setAutoUpdateSaveChanges(true);
-    excel::Worksheet* worksheet = workbook != nullptr ? workbook->Sheets().Item(1) : nullptr;
-    if (worksheet == nullptr) {
-        showSaveFailure(target, "无法创建工作簿");
-        return;
+    const WorkbookOutcome outcome = writeWorkbook(content, target);
+    switch (outcome.error) {
+        case WorkbookError::None:
+            showMessage(saveDoneMessage(outcome.truncatedCells), "成功", MessageIcon::Information);
+            return;
+        case WorkbookError::NoSpreadsheetProgram:
+            showMessage("你的计算机上没有 EXCEL 程序", messageCaption, MessageIcon::None);
+            return;
+        case WorkbookError::NoWorkbook:
+        case WorkbookError::RosterSheets:
+        case WorkbookError::FileNotWritten:
+            showMessage(saveFailureMessage(target, failureReason(outcome)), messageCaption,
+                        MessageIcon::Warning);
+            return;
     }
-
-    // The clipboard receives each row line as before, but the sheet takes the row's cells as the
-    // grid holds them: splitting the line again would move cells at a TAB or line break inside a
-    // text, and a pasted text could turn into a number, a date or a formula.
-    for (int n = 1; n <= tableRowCount; ++n) {
-        const TextList cells = gridRow(n - 1);
-        setClipboardText(rowLine(cells));
-        worksheet->Range(rowStartAddress(n)).PasteSpecial(cells);
-    }
-
-    formatWorksheet(*worksheet);
-    if (roster && !addRosterSheets(*workbook, roster())) {
-        application->Quit();
-        showSaveFailure(target, "无法写入成员名单");
-        return;
-    }
-
-    const excel::SaveOutcome outcome = workbook->SaveAs(target, excel::xlExcel8);
-    workbook->setSaved(true);
-    application->Quit();
-    application.reset();
-
-    if (!outcome.ok) {
-        showSaveFailure(target, outcome.reason);
-        return;
-    }
-    showMessage(saveDoneMessage(outcome.truncatedCells), "成功", MessageIcon::Information);
 }
 
 }  // namespace tavolin

@@ -1,21 +1,25 @@
-#include "export/save_workbook.h"
+#include "handlers/save.h"
 
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "export/save_policy.h"
 #include "export/write_workbook.h"
+#include "handlers/session.h"
+#include "handlers/shared.h"
+#include "roster/heat_colours.h"
+#include "roster/roster_view.h"
+#include "roster/slot_summary.h"
 #include "shell/controls.h"
 #include "web/week.h"
 
 namespace tavolin {
 
 namespace {
-
-constexpr const char* messageCaption = "信息：";
 
 Text rowLine(const std::array<Text, tableColumnCount>& cells) {
     Text line;
@@ -45,6 +49,37 @@ SaveChoiceCheck checkSaveChoice(const std::filesystem::path& chosen) {
     return check;
 }
 
+// The roster's sheets: its members, and every slot's free members counted and shaded as the
+// grid's heat map shades them.
+RosterSheetsInput rosterSheets(const Roster& roster, const WorkbookContent& content) {
+    RosterSheetsInput input;
+    for (const RosterMember& member : roster.members()) {
+        RosterSheetMember row;
+        row.name = member.name;
+        row.className = member.className;
+        row.termName = member.termName;
+        row.state = utf8ToText(memberRowTexts(member)[3]);
+        // No member has adjusted hours yet: the column "调整" stays empty.
+        if (member.state == MemberState::Filled)
+            row.freeSlotCount = static_cast<int>(member.cells.size());
+        input.members.push_back(std::move(row));
+    }
+    input.headerRow = content.table[0];
+    const auto slots = summariseSlots(roster);
+    for (int day = 0; day < dayCount; ++day) {
+        input.dayColumn[day] = content.table[day + 1][0];
+        for (int block = 0; block < periodBlockCount; ++block) {
+            const SlotSummary& slot = slots[day * periodBlockCount + block];
+            input.freeCounts[day][block] = static_cast<int>(slot.free.size());
+            const int step = slot.heatStep();
+            if (step == 0) continue;
+            const auto colour = [](Rgb rgb) { return xls::Rgb{rgb.red, rgb.green, rgb.blue}; };
+            input.shades[day][block] = {true, colour(heatBackground(step)), colour(heatText(step))};
+        }
+    }
+    return input;
+}
+
 std::string failureReason(const WorkbookOutcome& outcome) {
     switch (outcome.error) {
         case WorkbookError::NoWorkbook:
@@ -63,10 +98,6 @@ std::string failureReason(const WorkbookOutcome& outcome) {
 }  // namespace
 
 void saveWorkbook() {
-    saveWorkbook(nullptr);
-}
-
-void saveWorkbook(const std::function<RosterSheetsInput()>& roster) {
     SaveDialogRequest request;
     std::error_code noFolder;
     request.initialFolder = std::filesystem::current_path(noFolder);
@@ -83,7 +114,8 @@ void saveWorkbook(const std::function<RosterSheetsInput()>& roster) {
             content.table[row][column] = getCellText(row, column);
         setClipboardText(rowLine(content.table[row]));
     }
-    if (roster) content.roster = roster();
+    const Roster& roster = sessionRoster();
+    content.roster = rosterSheets(roster, content);
 
     const WorkbookOutcome outcome = writeWorkbook(content, target);
     switch (outcome.error) {
@@ -96,8 +128,7 @@ void saveWorkbook(const std::function<RosterSheetsInput()>& roster) {
         case WorkbookError::NoWorkbook:
         case WorkbookError::RosterSheets:
         case WorkbookError::FileNotWritten:
-            showMessage(saveFailureMessage(target, failureReason(outcome)), messageCaption,
-                        MessageIcon::Warning);
+            tell(saveFailureMessage(target, failureReason(outcome)), MessageIcon::Warning);
             return;
     }
 }

@@ -21,6 +21,7 @@
 #include "shell/front_end.h"
 #include "shell/test_hooks.h"
 #include "site/markers.h"
+#include "site/pages.h"
 #include "web/http.h"
 
 namespace tavolin {

@@ -1,20 +1,22 @@
 #include "app/bind_handlers.h"
 
-#include "roster/roster_handlers.h"
+#include "handlers/class_view.h"
+#include "handlers/fill_in.h"
+#include "handlers/lists.h"
+#include "handlers/roster.h"
+#include "handlers/save.h"
 #include "shell/controls.h"
-#include "site/handlers.h"
 
 namespace tavolin {
 
 void bindHandlers() {
-    // Handlers of the timetable site; "填入" and a class view keep the roster in step.
+    // The roster first: "填入", a class view and "保存" keep it in step.
     startRosterSession();
     bindHandler(ControlEvent::LoadTermsClicked, &loadTermList);
     bindHandler(ControlEvent::TermChosen, &loadClassLists);
-    bindHandler(ControlEvent::ClassChosen, &showClassTimetableAfterAsking);
-    bindHandler(ControlEvent::FillInClicked, &fillInMemberToRoster);
-    // Handler of the export, with the roster's sheets.
-    bindHandler(ControlEvent::SaveClicked, &saveWorkbookWithRoster);
+    bindHandler(ControlEvent::ClassChosen, &showClassTimetable);
+    bindHandler(ControlEvent::FillInClicked, &fillInMember);
+    bindHandler(ControlEvent::SaveClicked, &saveWorkbook);
 }
 
 void releaseHandlers() {

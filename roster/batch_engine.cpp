@@ -8,8 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "site/pages.h"
-#include "web/http.h"
+#include "site/fetch.h"
 
 namespace tavolin {
 
@@ -56,10 +55,16 @@ RequestSlots& requestSlots() {
     return *slots;
 }
 
+// One distinct page of a batch.
+struct PageToFetch {
+    Text termCode;
+    Text className;
+};
+
 // What the workers of one batch share with it.
 struct WorkQueue {
     std::mutex mutex;
-    std::vector<Text> addresses;  // one per distinct page
+    std::vector<PageToFetch> pages;
     std::size_t nextPage = 0;
     std::atomic<bool> cancelled{false};
     // Posts a cut page to the user-interface thread; called with the mutex held, and never
@@ -70,19 +75,19 @@ struct WorkQueue {
 void fetchPages(std::shared_ptr<WorkQueue> queue) {
     while (true) {
         std::size_t page = 0;
-        HttpRequestArgs args;
+        PageToFetch toFetch;
         {
             const std::lock_guard lock(queue->mutex);
-            if (queue->cancelled || queue->nextPage >= queue->addresses.size()) break;
+            if (queue->cancelled || queue->nextPage >= queue->pages.size()) break;
             page = queue->nextPage++;
-            args.url = queue->addresses[page];
+            toFetch = queue->pages[page];
         }
         if (!requestSlots().acquire(queue->cancelled)) break;
-        args.method = "GET";
-        const Text body = httpFetchText(args);
+        // Off the user-interface thread, the class name is encoded without letting window events
+        // run.
+        ClassTimetable timetable =
+            fetchClassTimetable(toFetch.termCode, toFetch.className, WhileEncoding::Quiet);
         requestSlots().release();
-        ClassTimetable timetable = cutClassTimetable(body);
-        timetable.failure = args.failure;
         const std::lock_guard lock(queue->mutex);
         if (queue->cancelled) break;
         queue->deliver(page, std::move(timetable));
@@ -204,11 +209,9 @@ bool BatchEngine::start(const std::vector<int>& memberIds) {
         std::string key = member->termCode;
         key += '\0';
         key += member->className;
-        const auto [known, added] = pageOfClass.emplace(key, batch->queue->addresses.size());
+        const auto [known, added] = pageOfClass.emplace(key, batch->queue->pages.size());
         if (added) {
-            // Encoded here with the quiet encoder: it never lets window events run.
-            batch->queue->addresses.push_back(classTimetableAddress(
-                member->termCode, percentEncodeQuiet(member->className, true, false)));
+            batch->queue->pages.push_back({member->termCode, member->className});
             batch->membersLeft.push_back(0);
         }
         batch->memberIds.push_back(id);
@@ -216,7 +219,7 @@ bool BatchEngine::start(const std::vector<int>& memberIds) {
         ++batch->membersLeft[known->second];
     }
     if (batch->memberIds.empty()) return false;
-    const std::size_t pageCount = batch->queue->addresses.size();
+    const std::size_t pageCount = batch->queue->pages.size();
     batch->pages.resize(pageCount);
     batch->arrived.assign(pageCount, false);
 

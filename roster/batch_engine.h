@@ -2,13 +2,13 @@
 // Filling in many members at once: their timetables fetched and cut on worker threads, the
 // results applied on the user-interface thread in list order, one member per step.
 //
-// The workers only fetch and cut: they never touch a window, the roster or the grid, and never
-// run the event pump (the class name reaches them already in the address, encoded by the quiet
-// encoder). Each distinct (term, class) page is fetched once per batch, with the request profile
-// of every other request, and at most maxConcurrentRequests requests run at a time in the whole
-// program, whichever batch they belong to. Complete pages are kept until the batch's last member
-// of that class is applied, and nothing is kept after the batch; a failed page fails every
-// member of its class in the batch, each with the reason.
+// The workers only fetch and cut, through the fill-in's own fetchClassTimetable (site/fetch.h):
+// they never touch a window, the roster or the grid, and never run the event pump (they encode
+// the class name quietly). Each distinct (term, class) page is fetched once per batch, with the
+// request profile of every other request, and at most maxConcurrentRequests requests run at a time
+// in the whole program, whichever batch they belong to. Complete pages are kept until the batch's
+// last member of that class is applied, and nothing is kept after the batch; a failed page fails
+// every member of its class in the batch, each with the reason.
 //
 // Results reach the user-interface thread through the front-end's "post to the UI thread". Each
 // posted step applies one member and never pumps events, so a "填入" or a class view may run

@@ -1,8 +1,10 @@
 #include "roster/member_list.h"
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <unordered_set>
 #include <vector>
 
@@ -321,6 +323,28 @@ DecodedList decodeListFile(std::string_view bytes) {
         }
     }
     return decoded;
+}
+
+ListFile readListFile(const std::filesystem::path& path) {
+    ListFile file;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        file.problem = ListFileProblem::Unreadable;
+        return file;
+    }
+    if (size > largestListFile) {
+        file.problem = ListFileProblem::TooLarge;
+        return file;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        file.problem = ListFileProblem::Unreadable;
+        return file;
+    }
+    file.text = decodeListFile(bytes).text;
+    return file;
 }
 
 ParsedList parseMemberList(const Text& text) {

@@ -3,6 +3,8 @@
 // .csv/.txt file, read into names and classes; the classes matched against the chosen term's
 // class list; and the lines that need the user's word before anything is fetched.
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +30,20 @@ struct DecodedList {
 // anything else is GBK/GB18030 (a Chinese text in GBK is practically never well-formed UTF-8,
 // while ASCII reads the same either way).
 DecodedList decodeListFile(std::string_view bytes);
+
+// A list file as the user chose it: read whole and decoded, or why not.
+enum class ListFileProblem { None, Unreadable, TooLarge };
+
+struct ListFile {
+    ListFileProblem problem = ListFileProblem::None;
+    Text text;  // program text, as decodeListFile gives it
+};
+
+// A list of members is a few kilobytes; a file far beyond that was chosen by mistake.
+inline constexpr std::uintmax_t largestListFile = 8 * 1024 * 1024;
+
+// Reads the file whole and decodes it; a file larger than largestListFile is not read.
+ListFile readListFile(const std::filesystem::path& path);
 
 struct ListedMember {
     int lineNumber = 0;  // 1-based line of the text where the member's line begins

@@ -18,7 +18,7 @@
 
 #include "app/bind_handlers.h"
 #include "app/platform_front_end.h"
-#include "roster/roster_handlers.h"
+#include "handlers/session.h"
 #include "sample-site/sample_site.h"
 #include "shell/controls.h"
 #include "shell/front_end.h"

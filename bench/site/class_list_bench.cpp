@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "app/platform_front_end.h"
+#include "handlers/lists.h"
 #include "sample-site/sample_site.h"
 #include "shell/controls.h"
 #include "shell/front_end.h"
 #include "shell/test_hooks.h"
-#include "site/handlers.h"
 #include "site/markers.h"
 #include "site/pages.h"
 #include "web/http.h"

@@ -1,7 +1,7 @@
 // Building a free-period table of 50 members through the real fillInMember handler (offscreen
 // windows, main window not shown, so nothing is painted) against the sample site on loopback: per
-// member one request on a new connection, the cut, and the grid's reads and writes. And the cut
-// of one timetable page alone.
+// member one request on a new connection, the cut, the grid's reads and writes and the member's
+// row in the roster. And the cut of one timetable page alone.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "app/platform_front_end.h"
+#include "handlers/fill_in.h"
+#include "handlers/lists.h"
+#include "handlers/roster.h"
 #include "sample-site/sample_site.h"
 #include "shell/controls.h"
 #include "shell/front_end.h"
 #include "shell/test_hooks.h"
-#include "site/handlers.h"
 #include "site/markers.h"
+#include "site/pages.h"
 #include "web/http.h"
 
 namespace tavolin {
@@ -48,6 +51,8 @@ void FreePeriodTableOf50Members(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         clearBody();
+        // "填入" keeps every member in the run's roster: each table starts with an empty one.
+        startRosterSession();
         state.ResumeTiming();
         for (int i = 0; i < memberCount; ++i) {
             setMemberNameText(names[i]);
@@ -98,6 +103,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     tavolin::setMessageHook(nullptr);
+    tavolin::endRosterSession();
     tavolin::destroyWindowsForTest();
     return 0;
 }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +167,42 @@ TEST(MemberListFile, EveryEncodingReadsToTheSameText) {
     // GBK text that is ASCII but for one character, and a stray zero byte.
     const DecodedList mixed = decodeListFile(std::string("a\xD5\xC5,b\0c", 7));
     EXPECT_EQ(mixed.text, "a\xD5\xC5,bc");
+}
+
+TEST(MemberListFile, AChosenFileIsReadWholeUnlessItIsNoList) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("tavolin-list-file-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(folder);
+    const auto write = [&folder](const char* name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return folder / name;
+    };
+    const std::filesystem::path tooLarge = folder / "large.csv";
+    std::ofstream(tooLarge, std::ios::binary).put('x');
+    std::filesystem::resize_file(tooLarge, largestListFile + 1);
+    struct Case {
+        const char* label;
+        std::filesystem::path path;
+        ListFileProblem problem;
+        Text text;
+    };
+    const Case cases[] = {
+        {"UTF-8 with BOM", write("list.csv", "\xEF\xBB\xBF张三,一班\r\n"), ListFileProblem::None,
+         gbk("张三,一班\r\n")},
+        {"empty", write("empty.txt", ""), ListFileProblem::None, Text()},
+        {"missing", folder / "missing.csv", ListFileProblem::Unreadable, Text()},
+        {"a folder", folder, ListFileProblem::Unreadable, Text()},
+        {"beyond the limit", tooLarge, ListFileProblem::TooLarge, Text()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ListFile file = readListFile(c.path);
+        EXPECT_EQ(file.problem, c.problem);
+        EXPECT_EQ(file.text, c.text);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The bytes with a zero byte put in before each offset of the original (npos: at the end).

@@ -1,8 +1,6 @@
-// The site's handlers through the real windows, bound as the executables bind them, driven as a
-// user drives them (tests/support/driver.h), against the sample site served on loopback and
-// reached through the web layer's test route.
-
-#include "site/handlers.h"
+// The handlers of the lists, the class view and the fill-in through the real windows, bound as
+// the executables bind them, driven as a user drives them (tests/support/driver.h), against the
+// sample site served on loopback and reached through the web layer's test route.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "handlers/fill_in.h"
+#include "handlers/lists.h"
 #include "network.h"
 #include "sample-site/sample_site.h"
 #include "shell/controls.h"
 #include "site/markers.h"
+#include "site/pages.h"
 #include "web/http.h"
 #include "windows_test.h"
 

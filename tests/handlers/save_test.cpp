@@ -2,7 +2,7 @@
 // (tests/support/driver.h): a name is typed and confirmed, the boxes the dialog raises are
 // answered, and the written file is read back by xlrd.
 
-#include "export/save_workbook.h"
+#include "handlers/save.h"
 
 #include <gtest/gtest.h>
 

@@ -404,10 +404,10 @@ void makeMemberPane(RosterParts& p) {
                                                   p.frame.place(memberTableId));
     controls.memberTable = p.memberTable->handle();
     p.memberPane.push_back(controls.memberTable);
-    for (const RosterCommand command :
-         {RosterCommand::Remove, RosterCommand::Retry, RosterCommand::RefillAll,
-          RosterCommand::Rebuild, RosterCommand::ShowBatchPane}) {
-        p.memberPane.push_back(addButton(p, command));
+    // The member pane's buttons are the layout's, in its order (which is also the Tab order).
+    for (const layout::RosterButtonPlace& place : layout::rosterButtons()) {
+        if (place.shown == layout::Shown::WithMemberPane)
+            p.memberPane.push_back(addButton(p, place.command));
     }
     controls.statusLine = addLabel(p, rosterStatusId, layout::Control::StatusLine);
     p.memberPane.push_back(controls.statusLine);

@@ -4,6 +4,7 @@
 #include "driver_common.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/bind_handlers.h"
 #include "driver.h"
@@ -69,6 +70,18 @@ std::vector<AskedQuestion>& questions() {
 
 std::vector<std::string>& clipboardHistory() {
     return clipboardTexts;
+}
+
+RosterCommand commandOf(RosterButton button) {
+    // In the order of RosterButton.
+    static constexpr std::array<RosterCommand, rosterCommandCount> commands = {
+        RosterCommand::Remove,       RosterCommand::Retry,          RosterCommand::RefillAll,
+        RosterCommand::Rebuild,      RosterCommand::ShowBatchPane,  RosterCommand::PasteList,
+        RosterCommand::OpenListFile, RosterCommand::ReadList,       RosterCommand::ApplyCorrection,
+        RosterCommand::DropLine,     RosterCommand::KeepRepeat,     RosterCommand::DropProblemLines,
+        RosterCommand::StartBatch,   RosterCommand::ShowMemberPane, RosterCommand::CancelBatch,
+    };
+    return commands[static_cast<std::size_t>(button)];
 }
 
 }  // namespace tavolin::testing

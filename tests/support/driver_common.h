@@ -1,5 +1,9 @@
 #pragma once
-// What the front-ends' drivers share of starting and stopping the windows (driver_common.cpp).
+// What the front-ends' drivers share of starting and stopping the windows and of finding the
+// roster window's buttons (driver_common.cpp).
+
+#include "driver.h"
+#include "shell/roster_window_model.h"
 
 namespace tavolin::testing {
 
@@ -8,5 +12,8 @@ namespace tavolin::testing {
 void makeAndShowWindows();
 // Unbinds the handlers, unhooks messages and questions, and destroys the windows.
 void takeDownWindows();
+
+// The command a roster window button gives, which is how both front-ends file its button.
+RosterCommand commandOf(RosterButton button);
 
 }  // namespace tavolin::testing

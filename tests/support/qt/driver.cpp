@@ -414,14 +414,7 @@ std::string moveToCellByKeys(int row, int column) {
 namespace {
 
 QPushButton* rosterButtonOf(RosterButton button) {
-    static const std::array<RosterCommand, rosterCommandCount> commands = {
-        RosterCommand::Remove,       RosterCommand::Retry,          RosterCommand::RefillAll,
-        RosterCommand::Rebuild,      RosterCommand::ShowBatchPane,  RosterCommand::PasteList,
-        RosterCommand::OpenListFile, RosterCommand::ReadList,       RosterCommand::ApplyCorrection,
-        RosterCommand::DropLine,     RosterCommand::KeepRepeat,     RosterCommand::DropProblemLines,
-        RosterCommand::StartBatch,   RosterCommand::ShowMemberPane, RosterCommand::CancelBatch,
-    };
-    const auto command = commands[static_cast<std::size_t>(button)];
+    const RosterCommand command = commandOf(button);
     return rosterWindow().buttons[static_cast<std::size_t>(command)];
 }
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bench/roster/batch_bench_common.h"
+#include "shell/qt/app_windows.h"
 #include "shell/qt/roster_window.h"
-#include "shell/qt/windows.h"
 
 namespace tavolin {
 namespace {

@@ -13,7 +13,7 @@
 #include <QWindow>
 
 #include "shell/layout.h"
-#include "shell/qt/windows.h"
+#include "shell/qt/app_windows.h"
 #include "shell/window_decisions.h"
 
 namespace tavolin {

@@ -6,10 +6,10 @@
 #include <QFileDialog>
 #include <filesystem>
 
+#include "shell/qt/app_windows.h"
 #include "shell/qt/qt_front_end.h"
 #include "shell/qt/roster_window.h"
 #include "shell/qt/save_dialog.h"
-#include "shell/qt/windows.h"
 
 namespace tavolin {
 

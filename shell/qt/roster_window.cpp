@@ -20,9 +20,9 @@
 #include <QTableView>
 #include <span>
 
+#include "shell/qt/app_windows.h"
 #include "shell/qt/fixed_frame_window.h"
 #include "shell/qt/qt_front_end.h"
-#include "shell/qt/windows.h"
 
 namespace tavolin {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "shell/program.h"
+#include "shell/qt/app_windows.h"
 #include "shell/qt/qt_front_end.h"
-#include "shell/qt/windows.h"
 #include "shell/window_decisions.h"
 
 namespace tavolin {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 
 #include "shell/front_end.h"
-#include "shell/qt/windows.h"
+#include "shell/qt/app_windows.h"
 
 namespace tavolin {
 namespace {

@@ -41,11 +41,14 @@ public:
     // (the controls are made at their places: only a change of DPI moves them).
     void layOut(bool move);
     void centre();
+    // Before the program takes the window down: its controls are no longer looked after, and
+    // the window's end is no end of the program.
     void forgetControls() {
         combos_.clear();
         grid_ = nullptr;
         lastFocus_ = nullptr;
         afterLayOut_ = nullptr;
+        forgotten_ = true;
     }
 
 private:
@@ -66,6 +69,7 @@ private:
     std::function<void(bool move)> afterLayOut_;
     // The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
+    bool forgotten_ = false;
 };
 
 }  // namespace tavolin::win32

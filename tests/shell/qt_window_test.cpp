@@ -23,10 +23,10 @@
 
 #include "shell/controls.h"
 #include "shell/front_end.h"
+#include "shell/qt/app_windows.h"
 #include "shell/qt/combo_box.h"
 #include "shell/qt/roster_window.h"
 #include "shell/qt/schedule_grid.h"
-#include "shell/qt/windows.h"
 #include "shell/test_hooks.h"
 #include "windows_test.h"
 

@@ -31,10 +31,10 @@
 
 #include "driver_common.h"
 #include "qt_driver.h"
+#include "shell/qt/app_windows.h"
 #include "shell/qt/combo_box.h"
 #include "shell/qt/roster_window.h"
 #include "shell/qt/schedule_grid.h"
-#include "shell/qt/windows.h"
 #include "shell/test_hooks.h"
 
 namespace tavolin::testing {

@@ -1,6 +1,6 @@
 // The Qt front-end's two windows, their controls, the name box, the clipboard and the boxes.
 
-#include "shell/qt/windows.h"
+#include "shell/qt/app_windows.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 // The Qt front-end (Linux): what it implements of FrontEnd, and its factory, which the program
-// installs at start-up. The members are defined beside what they work on: windows.cpp (the main
-// window, the add-member dialog, the name box, the clipboard, the boxes), roster_window.cpp,
+// installs at start-up. The members are defined beside what they work on: app_windows.cpp (the
+// main window, the add-member dialog, the name box, the clipboard, the boxes), roster_window.cpp,
 // save_dialog.cpp, open_dialog.cpp, event_pump.cpp and start_up.cpp.
 
 #include <memory>

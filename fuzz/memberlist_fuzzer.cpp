@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "roster/batch_checks.h"
 #include "roster/member_list.h"
 #include "web/text.h"
 

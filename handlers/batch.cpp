@@ -9,6 +9,7 @@
 
 #include "handlers/roster_window.h"
 #include "handlers/shared.h"
+#include "roster/batch_checks.h"
 #include "roster/member_list.h"
 #include "roster/roster_view.h"
 #include "shell/controls.h"

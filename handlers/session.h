@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "roster/batch_checks.h"
 #include "roster/batch_engine.h"
-#include "roster/member_list.h"
 #include "roster/roster.h"
 #include "roster/table_cells.h"
 #include "web/text.h"

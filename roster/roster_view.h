@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "roster/member_list.h"
+#include "roster/batch_checks.h"
 #include "roster/roster.h"
 
 namespace tavolin {

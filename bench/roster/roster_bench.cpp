@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "roster/batch_checks.h"
 #include "roster/batch_engine.h"
-#include "roster/member_list.h"
 #include "sample-site/sample_site.h"
 #include "site/markers.h"
 #include "web/http.h"

@@ -1,6 +1,7 @@
 #include "handlers/roster.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "handlers/roster_window.h"
 #include "handlers/session.h"
 #include "handlers/shared.h"
+#include "roster/member_list.h"
+#include "roster/roster_view.h"
 #include "shell/controls.h"
 
 namespace tavolin {
@@ -76,58 +79,81 @@ void rebuildTable(Session& s) {
     s.roster.rebuild(s.grid);
 }
 
+bool anySelected(const Session&) {
+    return !window().selectedMembers().empty();
+}
+
+bool retryable(const Session& s) {
+    if (s.engine.running()) return false;
+    const std::vector<int> ids = selectedIds(s);
+    return std::any_of(ids.begin(), ids.end(), [&s](int id) {
+        const MemberState state = s.roster.find(id)->state;
+        return state == MemberState::Failed || state == MemberState::Cancelled;
+    });
+}
+
+bool listChecked(const Session& s) {
+    return s.listRead && !listOutOfDate(s);
+}
+
+// What each button of the roster window does, and when it can: one row per RosterCommand, in its
+// order.
+struct CommandHandler {
+    RosterCommand command;
+    void (*run)(Session& s);
+    bool (*enabled)(const Session& s);
+};
+
+constexpr CommandHandler commandHandlers[] = {
+    {RosterCommand::Remove, &removeSelected, &anySelected},
+    {RosterCommand::Retry, &retrySelected, &retryable},
+    {RosterCommand::RefillAll, &refillAll,
+     [](const Session& s) { return !s.engine.running() && !s.roster.empty(); }},
+    {RosterCommand::Rebuild, &rebuildTable, [](const Session& s) { return !s.roster.empty(); }},
+    {RosterCommand::ShowBatchPane, [](Session&) { window().setPane(RosterPane::Batch); },
+     [](const Session&) { return true; }},
+    {RosterCommand::PasteList, &pasteList, [](const Session&) { return true; }},
+    {RosterCommand::OpenListFile, &openListFile, [](const Session&) { return true; }},
+    {RosterCommand::ReadList, &readList,
+     [](const Session&) { return holdsNonBlank(window().listShown()); }},
+    {RosterCommand::ApplyCorrection, &applyCorrection,
+     [](const Session& s) {
+         const BatchLine* line = chosenLine(s);
+         return line != nullptr && !line->dropped;
+     }},
+    {RosterCommand::DropLine, &dropLine, [](const Session& s) { return chosenLine(s) != nullptr; }},
+    {RosterCommand::KeepRepeat, &keepRepeat,
+     [](const Session& s) {
+         const BatchLine* line = chosenLine(s);
+         return line != nullptr && lineProblem(*line) == LineProblem::Repeated;
+     }},
+    {RosterCommand::DropProblemLines, &dropProblemLines,
+     [](const Session& s) { return listChecked(s) && !blockingLines(s.list).empty(); }},
+    {RosterCommand::StartBatch, &startListedBatch,
+     [](const Session& s) {
+         return listChecked(s) && !s.engine.running() && blockingLines(s.list).empty() &&
+                membersToFill(s.list) > 0;
+     }},
+    {RosterCommand::ShowMemberPane, [](Session&) { window().setPane(RosterPane::Members); },
+     [](const Session&) { return true; }},
+    {RosterCommand::CancelBatch, &cancelBatch, [](const Session& s) { return s.engine.running(); }},
+};
+
+constexpr bool everyCommandInOrder() {
+    int next = 0;
+    for (const CommandHandler& handler : commandHandlers) {
+        if (static_cast<int>(handler.command) != next++) return false;
+    }
+    return next == rosterCommandCount;
+}
+static_assert(everyCommandInOrder(), "one row per RosterCommand, in its order");
+
 void runCommand(RosterCommand command) {
     // Kept alive: a command may let other handlers run (a question, a dialog).
     const std::shared_ptr<Session> keep = currentSession();
     if (keep == nullptr) return;
     Session& s = *keep;
-    switch (command) {
-        case RosterCommand::Remove:
-            removeSelected(s);
-            break;
-        case RosterCommand::Retry:
-            retrySelected(s);
-            break;
-        case RosterCommand::RefillAll:
-            refillAll(s);
-            break;
-        case RosterCommand::Rebuild:
-            rebuildTable(s);
-            break;
-        case RosterCommand::ShowBatchPane:
-            window().setPane(RosterPane::Batch);
-            break;
-        case RosterCommand::PasteList:
-            pasteList(s);
-            break;
-        case RosterCommand::OpenListFile:
-            openListFile(s);
-            break;
-        case RosterCommand::ReadList:
-            readList(s);
-            break;
-        case RosterCommand::ApplyCorrection:
-            applyCorrection(s);
-            break;
-        case RosterCommand::DropLine:
-            dropLine(s);
-            break;
-        case RosterCommand::KeepRepeat:
-            keepRepeat(s);
-            break;
-        case RosterCommand::DropProblemLines:
-            dropProblemLines(s);
-            break;
-        case RosterCommand::StartBatch:
-            startListedBatch(s);
-            break;
-        case RosterCommand::ShowMemberPane:
-            window().setPane(RosterPane::Members);
-            break;
-        case RosterCommand::CancelBatch:
-            cancelBatch(s);
-            break;
-    }
+    commandHandlers[static_cast<std::size_t>(command)].run(s);
     if (currentSession() == keep) {
         showCommands(s);
         showTexts(s);
@@ -159,6 +185,19 @@ Text slotInspector(int row, int column) {
 }
 
 }  // namespace
+
+void showCommands(const Session& s) {
+    std::array<bool, rosterCommandCount> on{};
+    for (const CommandHandler& handler : commandHandlers)
+        on[static_cast<std::size_t>(handler.command)] = handler.enabled(s);
+    std::array<std::string, rosterCommandCount> captions = RosterWindowModel::standardCaptions();
+    const BatchLine* line = chosenLine(s);
+    if (line != nullptr && line->dropped)
+        captions[static_cast<std::size_t>(RosterCommand::DropLine)] = "恢复此行";
+    if (line != nullptr && line->keepRepeat)
+        captions[static_cast<std::size_t>(RosterCommand::KeepRepeat)] = "不保留重复";
+    window().setCommands(on, captions);
+}
 
 void startRosterSession() {
     endRosterSession();

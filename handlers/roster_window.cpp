@@ -33,11 +33,11 @@ int rowOf(const Session& s, int id) {
     return member == nullptr ? -1 : static_cast<int>(member - s.roster.members().data());
 }
 
+}  // namespace
+
 bool listOutOfDate(const Session& s) {
     return s.listRead && window().listText() != s.readText;
 }
-
-}  // namespace
 
 bool holdsNonBlank(const std::u16string& text) {
     return std::any_of(text.begin(), text.end(), [](char16_t c) {
@@ -86,44 +86,6 @@ void showMembers(const Session& s) {
 void showMember(const Session& s, int id) {
     const int row = rowOf(s, id);
     if (row >= 0) window().setMember(row, memberRow(s.roster.members()[row]));
-}
-
-void showCommands(const Session& s) {
-    std::array<bool, rosterCommandCount> on{};
-    std::array<std::string, rosterCommandCount> captions = RosterWindowModel::standardCaptions();
-    const auto set = [&on](RosterCommand command, bool enabled) {
-        on[static_cast<int>(command)] = enabled;
-    };
-    const bool running = s.engine.running();
-    bool retryable = false;
-    for (const int id : selectedIds(s)) {
-        const MemberState state = s.roster.find(id)->state;
-        retryable = retryable || state == MemberState::Failed || state == MemberState::Cancelled;
-    }
-    set(RosterCommand::Remove, !window().selectedMembers().empty());
-    set(RosterCommand::Retry, !running && retryable);
-    set(RosterCommand::RefillAll, !running && !s.roster.empty());
-    set(RosterCommand::Rebuild, !s.roster.empty());
-    set(RosterCommand::ShowBatchPane, true);
-
-    set(RosterCommand::PasteList, true);
-    set(RosterCommand::OpenListFile, true);
-    set(RosterCommand::ReadList, holdsNonBlank(window().listShown()));
-    const BatchLine* line = chosenLine(s);
-    set(RosterCommand::ApplyCorrection, line != nullptr && !line->dropped);
-    set(RosterCommand::DropLine, line != nullptr);
-    if (line != nullptr && line->dropped)
-        captions[static_cast<int>(RosterCommand::DropLine)] = "恢复此行";
-    set(RosterCommand::KeepRepeat, line != nullptr && lineProblem(*line) == LineProblem::Repeated);
-    if (line != nullptr && line->keepRepeat)
-        captions[static_cast<int>(RosterCommand::KeepRepeat)] = "不保留重复";
-    const bool current = s.listRead && !listOutOfDate(s);
-    set(RosterCommand::DropProblemLines, current && !blockingLines(s.list).empty());
-    set(RosterCommand::StartBatch,
-        current && !running && blockingLines(s.list).empty() && membersToFill(s.list) > 0);
-    set(RosterCommand::ShowMemberPane, true);
-    set(RosterCommand::CancelBatch, running);
-    window().setCommands(on, captions);
 }
 
 void showTexts(const Session& s) {

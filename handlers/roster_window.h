@@ -20,6 +20,8 @@ RosterPreviewLine previewLine(const BatchLine& line);
 std::vector<int> selectedIds(const Session& s);
 // The chosen line of the list, if the list is read and one is chosen.
 const BatchLine* chosenLine(const Session& s);
+// The list box no longer holds the list that was read.
+bool listOutOfDate(const Session& s);
 
 // The whole member table; the members selected before stay selected.
 void showMembers(const Session& s);
@@ -29,6 +31,7 @@ void showMember(const Session& s, int id);
 void showLines(const Session& s);
 // The chosen line's name and class, ready to be corrected.
 void showCorrection(const Session& s);
+// Which commands can run, and the buttons' captions (handlers/roster.cpp, beside what each does).
 void showCommands(const Session& s);
 void showTexts(const Session& s);
 void showEverything(const Session& s);

@@ -14,15 +14,13 @@
 namespace tavolin {
 namespace {
 
-constexpr std::size_t eventCount = static_cast<std::size_t>(ControlEvent::SaveClicked) + 1;
-
 GridModel gridModel;
 std::array<ListModel, 3> listModels;
 StoredText nameBox;
 RosterWindowModel rosterModel;
 bool rosterWindowMade = false;
 CellTipSource cellTipSource;
-std::array<std::function<void()>, eventCount> handlers;
+std::array<std::function<void()>, controlEventCount> handlers;
 MessageHook messageHook;
 QuestionHook questionHook;
 
@@ -67,6 +65,9 @@ void resetControls() {
     rosterWindowMade = false;
     cellTipSource = nullptr;
     handlers = {};
+    // The shell's own buttons: they open its windows.
+    bindHandler(ControlEvent::AddMemberClicked, &showAddMemberDialog);
+    bindHandler(ControlEvent::RosterClicked, &showRosterWindow);
 }
 
 // The grid's headers, and the add-member dialog made hidden.

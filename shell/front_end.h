@@ -40,9 +40,8 @@ public:
 
     // ---- The windows
 
-    // The main window with its controls on the models, hidden and centred. Its "添加数据" runs
-    // showAddMemberDialog, its close exitOnMainWindowDestroyed, its other buttons
-    // raiseControlEvent.
+    // The main window with its controls on the models, hidden and centred. Its push buttons raise
+    // their layout's events (raiseControlEvent), its close runs exitOnMainWindowDestroyed.
     virtual void createMainWindow() = 0;
     // The add-member dialog, modeless, parentless, hidden and centred; a request to close it runs
     // hideAddMemberDialog.

@@ -1,5 +1,7 @@
 #include "shell/layout.h"
 
+#include "shell/roster_window_model.h"
+
 namespace tavolin::layout {
 namespace {
 
@@ -8,15 +10,30 @@ using enum Control;
 constexpr ControlPlace mainWindowControls[] = {
     {TermListCaption, "透明标签1", "学期列表", {16, 8, 56, 24}},
     {TermList, "组合框1", "", {72, 8, 168, 20}},
-    {LoadTermsButton, "按钮4", "加载学期", {256, 16, 97, 40}},
+    {LoadTermsButton,
+     "按钮4",
+     "加载学期",
+     {256, 16, 97, 40},
+     Shown::Always,
+     ControlEvent::LoadTermsClicked},
     {ClassListCaption, "透明标签2", "班级列表", {16, 37, 56, 24}},
     {ClassList, "组合框2", "", {72, 41, 168, 20}},
     {ScheduleGrid, "高级表格1", "", {8, 72, 368, 408}},
-    {SaveButton, "按钮3", "保存", {11, 482, 60, 30}},
-    {AddMemberButton, "按钮2", "添加数据", {300, 482, 60, 30}},
+    {SaveButton, "按钮3", "保存", {11, 482, 60, 30}, Shown::Always, ControlEvent::SaveClicked},
+    {AddMemberButton,
+     "按钮2",
+     "添加数据",
+     {300, 482, 60, 30},
+     Shown::Always,
+     ControlEvent::AddMemberClicked},
     // The text is creditText, drawn in its span.
     {CreditLine, "透明标签3", "", {0, 485, 380, 24}},
-    {RosterButton, "按钮5", "成员名单", {80, 482, 60, 30}},
+    {RosterButton,
+     "按钮5",
+     "成员名单",
+     {80, 482, 60, 30},
+     Shown::Always,
+     ControlEvent::RosterClicked},
 };
 
 constexpr ControlPlace addMemberDialogControls[] = {
@@ -24,7 +41,7 @@ constexpr ControlPlace addMemberDialogControls[] = {
     {MemberNameBox, "编辑框1", "", {64, 8, 160, 24}},
     {DialogClassCaption, "透明标签2", "班级列表", {8, 37, 56, 24}},
     {DialogClassList, "组合框1", "", {64, 40, 168, 20}},
-    {FillInButton, "按钮1", "填入", {72, 72, 104, 24}},
+    {FillInButton, "按钮1", "填入", {72, 72, 104, 24}, Shown::Always, ControlEvent::FillInClicked},
 };
 
 constexpr ControlPlace rosterWindowControls[] = {
@@ -47,21 +64,37 @@ constexpr ControlPlace rosterWindowControls[] = {
 };
 
 constexpr RosterButtonPlace rosterButtonPlaces[] = {
-    {RosterCommand::Remove, "删除", {8, 316, 64, 28}, Shown::WithMemberPane},
-    {RosterCommand::Retry, "重试", {80, 316, 64, 28}, Shown::WithMemberPane},
-    {RosterCommand::RefillAll, "全部重新填入", {152, 316, 100, 28}, Shown::WithMemberPane},
-    {RosterCommand::Rebuild, "重建表格", {260, 316, 80, 28}, Shown::WithMemberPane},
-    {RosterCommand::ShowBatchPane, "批量添加", {496, 316, 80, 28}, Shown::WithMemberPane},
-    {RosterCommand::PasteList, "粘贴", {8, 280, 56, 28}, Shown::WithBatchPane},
-    {RosterCommand::OpenListFile, "打开文件", {68, 280, 72, 28}, Shown::WithBatchPane},
-    {RosterCommand::ReadList, "读取名单", {144, 280, 64, 28}, Shown::WithBatchPane},
-    {RosterCommand::ApplyCorrection, "修改", {512, 224, 64, 24}, Shown::WithBatchPane},
-    {RosterCommand::DropLine, "移除此行", {216, 252, 72, 28}, Shown::WithBatchPane},
-    {RosterCommand::KeepRepeat, "保留重复", {292, 252, 80, 28}, Shown::WithBatchPane},
-    {RosterCommand::DropProblemLines, "移除有问题的行", {376, 252, 104, 28}, Shown::WithBatchPane},
-    {RosterCommand::StartBatch, "开始", {416, 342, 72, 28}, Shown::WithBatchPane},
-    {RosterCommand::ShowMemberPane, "返回名单", {496, 342, 80, 28}, Shown::WithBatchPane},
-    {RosterCommand::CancelBatch, "取消", {496, 382, 80, 28}, Shown::Always},
+    {RosterCommand::Remove, "删除", "删除", {8, 316, 64, 28}, Shown::WithMemberPane},
+    {RosterCommand::Retry, "重试", "重试", {80, 316, 64, 28}, Shown::WithMemberPane},
+    {RosterCommand::RefillAll,
+     "全部重新填入",
+     "全部重新填入",
+     {152, 316, 100, 28},
+     Shown::WithMemberPane},
+    {RosterCommand::Rebuild, "重建表格", "重建表格", {260, 316, 80, 28}, Shown::WithMemberPane},
+    {RosterCommand::ShowBatchPane,
+     "批量添加",
+     "批量添加…",
+     {496, 316, 80, 28},
+     Shown::WithMemberPane},
+    {RosterCommand::PasteList, "粘贴", "粘贴", {8, 280, 56, 28}, Shown::WithBatchPane},
+    {RosterCommand::OpenListFile, "打开文件", "打开文件…", {68, 280, 72, 28}, Shown::WithBatchPane},
+    {RosterCommand::ReadList, "读取名单", "读取名单", {144, 280, 64, 28}, Shown::WithBatchPane},
+    {RosterCommand::ApplyCorrection, "修改", "修改", {512, 224, 64, 24}, Shown::WithBatchPane},
+    {RosterCommand::DropLine, "移除此行", "移除此行", {216, 252, 72, 28}, Shown::WithBatchPane},
+    {RosterCommand::KeepRepeat, "保留重复", "保留重复", {292, 252, 80, 28}, Shown::WithBatchPane},
+    {RosterCommand::DropProblemLines,
+     "移除有问题的行",
+     "移除有问题的行",
+     {376, 252, 104, 28},
+     Shown::WithBatchPane},
+    {RosterCommand::StartBatch, "开始", "开始", {416, 342, 72, 28}, Shown::WithBatchPane},
+    {RosterCommand::ShowMemberPane,
+     "返回名单",
+     "返回名单",
+     {496, 342, 80, 28},
+     Shown::WithBatchPane},
+    {RosterCommand::CancelBatch, "取消", "取消", {496, 382, 80, 28}, Shown::Always},
 };
 
 constexpr WindowLayout windows[] = {
@@ -91,6 +124,9 @@ constexpr bool everyCommandInOrder() {
     return next == rosterCommandCount;
 }
 static_assert(everyCommandInOrder());
+
+static_assert(memberColumnWidths.size() == RosterWindowModel::memberHeadings.size());
+static_assert(lineColumnWidths.size() == RosterWindowModel::lineHeadings.size());
 
 }  // namespace
 

@@ -4,12 +4,45 @@
 // the windows' sizes and titles, the credit line, the roster window's buttons and table columns,
 // and the colours the front-ends paint with. Rectangles are client coordinates at 96 DPI; a
 // front-end scales them to the DPI its window is shown at. Moving a control is one edit here.
+//
+// Every push button is a row of these tables with what its press means: a main-window or dialog
+// button raises its ControlEvent, a roster window button gives its RosterCommand. The front-ends
+// make every button of a table in one loop and forward its press, so a new button is its row
+// (and, in the roster window, its command below) and the handler bound to what it means.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "shell/roster_window_model.h"
+#include "shell/control_roles.h"
+
+namespace tavolin {
+
+// The buttons of the roster window, in the order of their rows in the layout.
+enum class RosterCommand {
+    // The member pane.
+    Remove,         // "删除"
+    Retry,          // "重试"
+    RefillAll,      // "全部重新填入"
+    Rebuild,        // "重建表格"
+    ShowBatchPane,  // "批量添加…"
+    // The batch pane.
+    PasteList,         // "粘贴"
+    OpenListFile,      // "打开文件…"
+    ReadList,          // "读取名单"
+    ApplyCorrection,   // "修改"
+    DropLine,          // "移除此行" / "恢复此行"
+    KeepRepeat,        // "保留重复" / "不保留重复"
+    DropProblemLines,  // "移除有问题的行"
+    StartBatch,        // "开始"
+    ShowMemberPane,    // "返回名单"
+    // Under both panes.
+    CancelBatch,  // "取消"
+};
+inline constexpr int rosterCommandCount = static_cast<int>(RosterCommand::CancelBatch) + 1;
+
+}  // namespace tavolin
 
 namespace tavolin::layout {
 
@@ -78,11 +111,14 @@ struct ControlPlace {
     const char* caption;  // what it shows from the start, UTF-8; "" for nothing
     Rect rect;
     Shown shown = Shown::Always;
+    // A push button's: the event its press raises; none for every other control.
+    std::optional<ControlEvent> press = std::nullopt;
 };
 
 struct RosterButtonPlace {
-    RosterCommand command;
-    const char* name;  // the caption is the model's (RosterWindowModel::caption)
+    RosterCommand command;  // what its press gives
+    const char* name;       // the control's name in the window, UTF-8
+    const char* caption;    // its standard caption, UTF-8 (the program may change it)
     Rect rect;
     Shown shown;
 };
@@ -116,11 +152,10 @@ inline constexpr const char* creditText = "Tavolin 1.1.1.0 · 空闲时间表";
 inline constexpr int creditSpanLeft = 140;
 inline constexpr int creditSpanRight = 300;
 
-// The roster window's tables: every column's width, the last one then taking what is left.
-inline constexpr std::array<int, RosterWindowModel::memberHeadings.size()> memberColumnWidths = {
-    80, 140, 130, 140, 56};
-inline constexpr std::array<int, RosterWindowModel::lineHeadings.size()> lineColumnWidths = {
-    40, 70, 110, 100};
+// The roster window's tables: every column's width (one per heading of RosterWindowModel), the
+// last one then taking what is left.
+inline constexpr std::array<int, 5> memberColumnWidths = {80, 140, 130, 140, 56};
+inline constexpr std::array<int, 4> lineColumnWidths = {40, 70, 110, 100};
 // The roster window's two panes take this area; the progress strip lies under it.
 inline constexpr Rect rosterPaneArea{0, 0, rosterWindowSize.width, 380};
 

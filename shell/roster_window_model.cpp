@@ -15,11 +15,12 @@ RosterWindowModel::RosterWindowModel() : captions_(standardCaptions()) {
 }
 
 const std::array<std::string, rosterCommandCount>& RosterWindowModel::standardCaptions() {
-    static const std::array<std::string, rosterCommandCount> captions = {
-        "删除",     "重试",           "全部重新填入", "重建表格", "批量添加…",
-        "粘贴",     "打开文件…",      "读取名单",     "修改",     "移除此行",
-        "保留重复", "移除有问题的行", "开始",         "返回名单", "取消",
-    };
+    static const std::array<std::string, rosterCommandCount> captions = [] {
+        std::array<std::string, rosterCommandCount> fromLayout;
+        for (const layout::RosterButtonPlace& button : layout::rosterButtons())
+            fromLayout[static_cast<std::size_t>(button.command)] = button.caption;
+        return fromLayout;
+    }();
     return captions;
 }
 

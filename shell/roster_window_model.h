@@ -23,32 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/layout.h"
 #include "shell/stored_text.h"
 
 namespace tavolin {
-
-// The buttons of the roster window.
-enum class RosterCommand {
-    // The member pane.
-    Remove,         // "删除"
-    Retry,          // "重试"
-    RefillAll,      // "全部重新填入"
-    Rebuild,        // "重建表格"
-    ShowBatchPane,  // "批量添加…"
-    // The batch pane.
-    PasteList,         // "粘贴"
-    OpenListFile,      // "打开文件…"
-    ReadList,          // "读取名单"
-    ApplyCorrection,   // "修改"
-    DropLine,          // "移除此行" / "恢复此行"
-    KeepRepeat,        // "保留重复" / "不保留重复"
-    DropProblemLines,  // "移除有问题的行"
-    StartBatch,        // "开始"
-    ShowMemberPane,    // "返回名单"
-    // Under both panes.
-    CancelBatch,  // "取消"
-};
-inline constexpr int rosterCommandCount = static_cast<int>(RosterCommand::CancelBatch) + 1;
 
 enum class RosterPane { Members, Batch };
 
@@ -191,7 +169,7 @@ public:
     const RosterProgress& progress() const { return progress_; }
     void setTexts(std::string status, std::string summary, RosterProgress progress);
 
-    // The standard captions of the buttons.
+    // The buttons' standard captions, the layout's.
     static const std::array<std::string, rosterCommandCount>& standardCaptions();
 
 private:

@@ -30,7 +30,7 @@ using namespace batch_bench;
 constexpr int tickMilliseconds = 5;
 
 void clickLoadTerms() {
-    mainWindow().loadTermsButton->click();
+    pushButton(layout::Control::LoadTermsButton)->click();
 }
 
 // The user-interface thread's own processor time: what it spent between two ticks, whatever the
@@ -111,7 +111,7 @@ void Same50MembersOneAtATimeThroughFillIn(benchmark::State& state) {
         for (const Listed& member : members) {
             setMemberNameText(member.name);
             chooseItem(ListRole::DialogClassList, member.classIndex);
-            addMemberDialog().fillInButton->click();
+            pushButton(layout::Control::FillInButton)->click();
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -33,7 +33,7 @@ HWND button(RosterCommand command) {
 }
 
 void clickLoadTerms() {
-    press(mainWindow().loadTermsButton);
+    press(pushButton(layout::Control::LoadTermsButton));
 }
 
 // The user-interface thread's own processor time: what it spent between two ticks, whatever the
@@ -132,7 +132,7 @@ void Same50MembersOneAtATimeThroughFillIn(benchmark::State& state) {
         for (const Listed& member : members) {
             setMemberNameText(member.name);
             chooseItem(ListRole::DialogClassList, member.classIndex);
-            press(addMemberDialog().fillInButton);
+            press(pushButton(layout::Control::FillInButton));
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <functional>
 
 #include "shell/qt/combo_box.h"
 #include "shell/qt/fixed_frame_window.h"
@@ -49,14 +50,22 @@ ComboBox* makeComboBox(QWidget* parent, layout::Control role, ListRole list) {
     return box;
 }
 
-QPushButton* makeButton(QWidget* parent, layout::Control role, void (*clicked)()) {
-    const layout::ControlPlace& place = layout::place(role);
-    auto* button = new QPushButton(QString::fromUtf8(place.caption), parent);
-    button->setObjectName(QString::fromUtf8(place.name));
-    button->setAutoDefault(false);
-    button->setGeometry(toQRect(place.rect));
-    QObject::connect(button, &QPushButton::clicked, clicked);
-    return button;
+// Every push button of the window's layout where its row stands (which is also the Tab order),
+// each raising its event; `make` makes the other controls.
+void makeControls(QWidget* window, layout::Window shape,
+                  const std::function<void(const layout::ControlPlace& place)>& make) {
+    for (const layout::ControlPlace& place : layout::windowLayout(shape).controls) {
+        if (!place.press) {
+            make(place);
+            continue;
+        }
+        auto* button = new QPushButton(QString::fromUtf8(place.caption), window);
+        button->setObjectName(QString::fromUtf8(place.name));
+        button->setAutoDefault(false);
+        button->setGeometry(toQRect(place.rect));
+        QObject::connect(button, &QPushButton::clicked,
+                         [event = *place.press] { raiseControlEvent(event); });
+    }
 }
 
 }  // namespace
@@ -94,20 +103,32 @@ void QtFrontEnd::createMainWindow() {
     auto* window = new ProgramWindow(layout::Window::Main);
     MainWindowControls& c = mainControls;
     c.window = window;
-    c.termListCaption = makeLabel(window, TermListCaption, Qt::AlignLeft);
-    c.termList = makeComboBox(window, TermList, ListRole::TermList);
-    c.loadTermsButton = makeButton(window, LoadTermsButton,
-                                   [] { raiseControlEvent(ControlEvent::LoadTermsClicked); });
-    c.classListCaption = makeLabel(window, ClassListCaption, Qt::AlignLeft);
-    c.classList = makeComboBox(window, ClassList, ListRole::ClassList);
-    c.scheduleGrid = new tavolin::ScheduleGrid(scheduleGridModel(), window);
-    c.scheduleGrid->setObjectName(QString::fromUtf8(layout::place(ScheduleGrid).name));
-    c.scheduleGrid->setGeometry(toQRect(layout::place(ScheduleGrid).rect));
-    c.saveButton =
-        makeButton(window, SaveButton, [] { raiseControlEvent(ControlEvent::SaveClicked); });
-    c.addMemberButton = makeButton(window, AddMemberButton, &tavolin::showAddMemberDialog);
-    c.rosterButton = makeButton(window, RosterButton, &tavolin::showRosterWindow);
-    c.creditLabel = makeLabel(window, CreditLine, Qt::AlignHCenter);
+    makeControls(window, layout::Window::Main, [window, &c](const layout::ControlPlace& place) {
+        switch (place.role) {
+            case TermListCaption:
+                c.termListCaption = makeLabel(window, TermListCaption, Qt::AlignLeft);
+                break;
+            case TermList:
+                c.termList = makeComboBox(window, TermList, ListRole::TermList);
+                break;
+            case ClassListCaption:
+                c.classListCaption = makeLabel(window, ClassListCaption, Qt::AlignLeft);
+                break;
+            case ClassList:
+                c.classList = makeComboBox(window, ClassList, ListRole::ClassList);
+                break;
+            case ScheduleGrid:
+                c.scheduleGrid = new tavolin::ScheduleGrid(scheduleGridModel(), window);
+                c.scheduleGrid->setObjectName(QString::fromUtf8(place.name));
+                c.scheduleGrid->setGeometry(toQRect(place.rect));
+                break;
+            case CreditLine:
+                c.creditLabel = makeLabel(window, CreditLine, Qt::AlignHCenter);
+                break;
+            default:
+                break;
+        }
+    });
     // The credit line keeps the window's width under the buttons' ends (clicks go through it);
     // its text is centred in its span, cut short with an ellipsis where it does not fit.
     const int width = layout::place(CreditLine).rect.width;
@@ -127,15 +148,37 @@ void QtFrontEnd::createAddMemberDialog() {
     auto* dialog = new ProgramWindow(layout::Window::AddMemberDialog);
     AddMemberDialogControls& d = dialogControls;
     d.dialog = dialog;
-    d.nameCaption = makeLabel(dialog, NameCaption, Qt::AlignLeft);
-    d.memberNameBox = new QLineEdit(dialog);
-    d.memberNameBox->setObjectName(QString::fromUtf8(layout::place(MemberNameBox).name));
-    d.memberNameBox->setGeometry(toQRect(layout::place(MemberNameBox).rect));
-    d.classListCaption = makeLabel(dialog, DialogClassCaption, Qt::AlignLeft);
-    d.dialogClassList = makeComboBox(dialog, DialogClassList, ListRole::DialogClassList);
-    d.fillInButton =
-        makeButton(dialog, FillInButton, [] { raiseControlEvent(ControlEvent::FillInClicked); });
+    makeControls(
+        dialog, layout::Window::AddMemberDialog, [dialog, &d](const layout::ControlPlace& place) {
+            switch (place.role) {
+                case NameCaption:
+                    d.nameCaption = makeLabel(dialog, NameCaption, Qt::AlignLeft);
+                    break;
+                case MemberNameBox:
+                    d.memberNameBox = new QLineEdit(dialog);
+                    d.memberNameBox->setObjectName(QString::fromUtf8(place.name));
+                    d.memberNameBox->setGeometry(toQRect(place.rect));
+                    break;
+                case DialogClassCaption:
+                    d.classListCaption = makeLabel(dialog, DialogClassCaption, Qt::AlignLeft);
+                    break;
+                case DialogClassList:
+                    d.dialogClassList =
+                        makeComboBox(dialog, DialogClassList, ListRole::DialogClassList);
+                    break;
+                default:
+                    break;
+            }
+        });
     dialog->centreOnScreen();
+}
+
+QPushButton* pushButton(layout::Control role) {
+    QWidget* window = layout::windowOf(role) == layout::Window::Main ? mainControls.window
+                                                                     : dialogControls.dialog;
+    if (window == nullptr) return nullptr;
+    return window->findChild<QPushButton*>(QString::fromUtf8(layout::place(role).name),
+                                           Qt::FindDirectChildrenOnly);
 }
 
 void QtFrontEnd::showMainWindow() {

@@ -1,7 +1,8 @@
 #pragma once
-// The Qt front-end's windows: the widgets of both windows by role, for the front-end itself and
-// for its tests. Valid between createWindows and destroyWindowsForTest; objectName carries each
-// control's name in the windows (组合框1, 按钮4, ...).
+// The Qt front-end's windows: the widgets of both windows by role (the push buttons through
+// pushButton), for the front-end itself and for its tests. Valid between createWindows and
+// destroyWindowsForTest; objectName carries each control's name in the windows (组合框1, 按钮4,
+// ...).
 
 #include <QColor>
 #include <QRect>
@@ -25,16 +26,12 @@ class ScheduleGrid;
 
 struct MainWindowControls {
     QWidget* window = nullptr;
-    QLabel* termListCaption = nullptr;       // 透明标签1
-    ComboBox* termList = nullptr;            // 组合框1
-    QPushButton* loadTermsButton = nullptr;  // 按钮4
-    QLabel* classListCaption = nullptr;      // 透明标签2
-    ComboBox* classList = nullptr;           // 组合框2
-    ScheduleGrid* scheduleGrid = nullptr;    // 高级表格1
-    QPushButton* saveButton = nullptr;       // 按钮3
-    QPushButton* addMemberButton = nullptr;  // 按钮2
-    QPushButton* rosterButton = nullptr;     // 按钮5 "成员名单"
-    QLabel* creditLabel = nullptr;           // 透明标签3
+    QLabel* termListCaption = nullptr;     // 透明标签1
+    ComboBox* termList = nullptr;          // 组合框1
+    QLabel* classListCaption = nullptr;    // 透明标签2
+    ComboBox* classList = nullptr;         // 组合框2
+    ScheduleGrid* scheduleGrid = nullptr;  // 高级表格1
+    QLabel* creditLabel = nullptr;         // 透明标签3
 };
 
 struct AddMemberDialogControls {
@@ -43,11 +40,12 @@ struct AddMemberDialogControls {
     QLineEdit* memberNameBox = nullptr;   // 编辑框1
     QLabel* classListCaption = nullptr;   // 透明标签2
     ComboBox* dialogClassList = nullptr;  // 组合框1
-    QPushButton* fillInButton = nullptr;  // 按钮1
 };
 
 MainWindowControls& mainWindow();
 AddMemberDialogControls& addMemberDialog();
+// The push button of the main window or the dialog with the role; nullptr without windows.
+QPushButton* pushButton(layout::Control role);
 // The combo box that shows the list; nullptr without windows.
 ComboBox* listControl(ListRole list);
 

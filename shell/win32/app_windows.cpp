@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,16 +31,13 @@ struct MainWindowParts {
     std::unique_ptr<ComboBox> termList;
     std::unique_ptr<ComboBox> classList;
     std::unique_ptr<ScheduleGrid> grid;
-    std::unique_ptr<PushButton> loadTerms;
-    std::unique_ptr<PushButton> save;
-    std::unique_ptr<PushButton> addMember;
-    std::unique_ptr<PushButton> roster;
+    std::vector<std::unique_ptr<PushButton>> buttons;
 };
 
 struct DialogParts {
     TopWindow frame{layout::Window::AddMemberDialog};
     std::unique_ptr<ComboBox> classList;
-    std::unique_ptr<PushButton> fillIn;
+    std::vector<std::unique_ptr<PushButton>> buttons;
 };
 
 std::unique_ptr<MainWindowParts> mainParts;
@@ -57,6 +55,23 @@ constexpr UINT_PTR creditSubclassId = 1;
 // A control's caption from the layout.
 std::wstring captionOf(layout::Control control) {
     return wideFromUtf8(layout::place(control).caption);
+}
+
+// Every push button of the window's layout where its row stands (which is also the Tab order),
+// each raising its event; `make` makes the other controls.
+void makeControls(const TopWindow& frame, layout::Window shape,
+                  std::vector<std::unique_ptr<PushButton>>& buttons,
+                  const std::function<void(const layout::ControlPlace& place, int id)>& make) {
+    for (const layout::ControlPlace& place : layout::windowLayout(shape).controls) {
+        const int id = controlId(place.role);
+        if (!place.press) {
+            make(place, id);
+            continue;
+        }
+        buttons.push_back(std::make_unique<PushButton>(
+            frame.window(), id, wideFromUtf8(place.caption).c_str(),
+            [event = *place.press] { raiseControlEvent(event); }, frame.place(id)));
+    }
 }
 
 // Paints the credit line: its own background, the text centred in its span, cut with an
@@ -170,11 +185,9 @@ win32::ComboBox* listControl(ListRole list) {
 }
 
 using win32::ComboBox;
-using win32::PushButton;
-using win32::ScheduleGrid;
 
 void Win32FrontEnd::createMainWindow() {
-    using layout::Control;
+    using enum layout::Control;
     using win32::captionOf;
     auto parts = std::make_unique<win32::MainWindowParts>();
     HWND window = parts->frame.create(
@@ -183,60 +196,61 @@ void Win32FrontEnd::createMainWindow() {
     if (window == nullptr) return;
     MainWindowControls& c = win32::mainControls;
     c.window = window;
-    const win32::TopWindow& frame = parts->frame;
-    c.termListCaption =
-        win32::createLabel(window, termListCaptionId, captionOf(Control::TermListCaption).c_str(),
-                           false, frame.place(termListCaptionId));
-    parts->termList = std::make_unique<ComboBox>(listModel(ListRole::TermList), window, termListId,
-                                                 frame.place(termListId));
-    parts->loadTerms = std::make_unique<PushButton>(
-        window, loadTermsButtonId, captionOf(Control::LoadTermsButton).c_str(),
-        [] { raiseControlEvent(ControlEvent::LoadTermsClicked); }, frame.place(loadTermsButtonId));
-    c.classListCaption =
-        win32::createLabel(window, classListCaptionId, captionOf(Control::ClassListCaption).c_str(),
-                           false, frame.place(classListCaptionId));
-    parts->classList = std::make_unique<ComboBox>(listModel(ListRole::ClassList), window,
-                                                  classListId, frame.place(classListId));
-    parts->grid = std::make_unique<ScheduleGrid>(scheduleGridModel(), window, scheduleGridId,
-                                                 frame.place(scheduleGridId));
-    parts->save = std::make_unique<PushButton>(
-        window, saveButtonId, captionOf(Control::SaveButton).c_str(),
-        [] { raiseControlEvent(ControlEvent::SaveClicked); }, frame.place(saveButtonId));
-    parts->addMember = std::make_unique<PushButton>(
-        window, addMemberButtonId, captionOf(Control::AddMemberButton).c_str(),
-        &tavolin::showAddMemberDialog, frame.place(addMemberButtonId));
-    parts->roster = std::make_unique<PushButton>(
-        window, rosterButtonId, captionOf(Control::RosterButton).c_str(),
-        &tavolin::showRosterWindow, frame.place(rosterButtonId));
-    // The window text stays the whole credit text (what a screen reader says); the label paints
-    // it in its span.
-    c.creditLabel =
-        win32::createLabel(window, creditLabelId, win32::wideFromUtf8(layout::creditText).c_str(),
-                           true, frame.place(creditLabelId));
+    win32::MainWindowParts& p = *parts;
+    const win32::TopWindow& frame = p.frame;
+    win32::makeControls(
+        frame, layout::Window::Main, p.buttons,
+        [window, &c, &p, &frame](const layout::ControlPlace& place, int id) {
+            switch (place.role) {
+                case TermListCaption:
+                case ClassListCaption:
+                    (place.role == TermListCaption ? c.termListCaption : c.classListCaption) =
+                        win32::createLabel(window, id, captionOf(place.role).c_str(), false,
+                                           frame.place(id));
+                    break;
+                case TermList:
+                    p.termList = std::make_unique<ComboBox>(listModel(ListRole::TermList), window,
+                                                            id, frame.place(id));
+                    break;
+                case ClassList:
+                    p.classList = std::make_unique<ComboBox>(listModel(ListRole::ClassList), window,
+                                                             id, frame.place(id));
+                    break;
+                case ScheduleGrid:
+                    p.grid = std::make_unique<win32::ScheduleGrid>(scheduleGridModel(), window, id,
+                                                                   frame.place(id));
+                    break;
+                case CreditLine:
+                    // The window text stays the whole credit text (what a screen reader says);
+                    // the label paints it in its span.
+                    c.creditLabel = win32::createLabel(
+                        window, id, win32::wideFromUtf8(layout::creditText).c_str(), true,
+                        frame.place(id));
+                    break;
+                default:
+                    break;
+            }
+        });
     SetWindowSubclass(c.creditLabel, &win32::creditProcedure, win32::creditSubclassId, 0);
     // The credit line spans the window's width under the buttons' ends: below them, so that the
     // buttons draw over it and take the clicks.
     SetWindowPos(c.creditLabel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    c.termList = parts->termList.get();
-    c.loadTermsButton = parts->loadTerms->handle();
-    c.classList = parts->classList.get();
-    c.scheduleGrid = parts->grid.get();
-    c.saveButton = parts->save->handle();
-    c.addMemberButton = parts->addMember->handle();
-    c.rosterButton = parts->roster->handle();
-    parts->frame.addCombo(parts->termList.get());
-    parts->frame.addCombo(parts->classList.get());
-    parts->frame.setGrid(parts->grid.get());
-    parts->frame.layOut(false);
+    c.termList = p.termList.get();
+    c.classList = p.classList.get();
+    c.scheduleGrid = p.grid.get();
+    p.frame.addCombo(p.termList.get());
+    p.frame.addCombo(p.classList.get());
+    p.frame.setGrid(p.grid.get());
+    p.frame.layOut(false);
     // The cells at the window's DPI; the headers are written afterwards.
-    const int dpi = parts->frame.dpi();
+    const int dpi = p.frame.dpi();
     scheduleGridModel().reset(win32::scaled(GridModel::standardRowHeight, dpi),
                               win32::scaled(GridModel::standardColumnWidth, dpi));
     win32::mainParts = std::move(parts);
 }
 
 void Win32FrontEnd::createAddMemberDialog() {
-    using layout::Control;
+    using enum layout::Control;
     using win32::captionOf;
     // Modeless, parentless and hidden until "添加数据" shows it.
     auto parts = std::make_unique<win32::DialogParts>();
@@ -246,25 +260,39 @@ void Win32FrontEnd::createAddMemberDialog() {
     if (dialog == nullptr) return;
     AddMemberDialogControls& d = win32::dialogControls;
     d.dialog = dialog;
-    const win32::TopWindow& frame = parts->frame;
-    d.nameCaption =
-        win32::createLabel(dialog, nameCaptionId, captionOf(Control::NameCaption).c_str(), false,
-                           frame.place(nameCaptionId));
-    d.memberNameBox = win32::createEditBox(dialog, memberNameBoxId, frame.place(memberNameBoxId));
-    d.classListCaption = win32::createLabel(dialog, dialogClassCaptionId,
-                                            captionOf(Control::DialogClassCaption).c_str(), false,
-                                            frame.place(dialogClassCaptionId));
-    parts->classList =
-        std::make_unique<ComboBox>(listModel(ListRole::DialogClassList), dialog, dialogClassListId,
-                                   frame.place(dialogClassListId));
-    parts->fillIn = std::make_unique<PushButton>(
-        dialog, fillInButtonId, captionOf(Control::FillInButton).c_str(),
-        [] { raiseControlEvent(ControlEvent::FillInClicked); }, frame.place(fillInButtonId));
-    d.dialogClassList = parts->classList.get();
-    d.fillInButton = parts->fillIn->handle();
-    parts->frame.addCombo(parts->classList.get());
-    parts->frame.layOut(false);
+    win32::DialogParts& p = *parts;
+    const win32::TopWindow& frame = p.frame;
+    win32::makeControls(
+        frame, layout::Window::AddMemberDialog, p.buttons,
+        [dialog, &d, &p, &frame](const layout::ControlPlace& place, int id) {
+            switch (place.role) {
+                case NameCaption:
+                case DialogClassCaption:
+                    (place.role == NameCaption ? d.nameCaption : d.classListCaption) =
+                        win32::createLabel(dialog, id, captionOf(place.role).c_str(), false,
+                                           frame.place(id));
+                    break;
+                case MemberNameBox:
+                    d.memberNameBox = win32::createEditBox(dialog, id, frame.place(id));
+                    break;
+                case DialogClassList:
+                    p.classList = std::make_unique<ComboBox>(listModel(ListRole::DialogClassList),
+                                                             dialog, id, frame.place(id));
+                    break;
+                default:
+                    break;
+            }
+        });
+    d.dialogClassList = p.classList.get();
+    p.frame.addCombo(p.classList.get());
+    p.frame.layOut(false);
     win32::dialogParts = std::move(parts);
+}
+
+HWND pushButton(layout::Control role) {
+    HWND window = layout::windowOf(role) == layout::Window::Main ? win32::mainControls.window
+                                                                 : win32::dialogControls.dialog;
+    return window != nullptr ? GetDlgItem(window, controlId(role)) : nullptr;
 }
 
 void Win32FrontEnd::showMainWindow() {
@@ -302,16 +330,13 @@ void Win32FrontEnd::destroyWindows() {
     HWND mainWindowHandle = main ? main->frame.window() : nullptr;
     if (dialog) {
         dialog->classList.reset();
-        dialog->fillIn.reset();
+        dialog->buttons.clear();
     }
     if (main) {
         main->termList.reset();
         main->classList.reset();
         main->grid.reset();
-        main->loadTerms.reset();
-        main->save.reset();
-        main->addMember.reset();
-        main->roster.reset();
+        main->buttons.clear();
     }
     if (dialogWindow != nullptr) DestroyWindow(dialogWindow);
     if (mainWindowHandle != nullptr) DestroyWindow(mainWindowHandle);

@@ -67,14 +67,10 @@ struct MainWindowControls {
     HWND window = nullptr;
     HWND termListCaption = nullptr;
     win32::ComboBox* termList = nullptr;
-    HWND loadTermsButton = nullptr;
     HWND classListCaption = nullptr;
     win32::ComboBox* classList = nullptr;
     win32::ScheduleGrid* scheduleGrid = nullptr;
-    HWND saveButton = nullptr;
-    HWND addMemberButton = nullptr;
     HWND creditLabel = nullptr;
-    HWND rosterButton = nullptr;
 };
 
 struct AddMemberDialogControls {
@@ -83,7 +79,6 @@ struct AddMemberDialogControls {
     HWND memberNameBox = nullptr;
     HWND classListCaption = nullptr;
     win32::ComboBox* dialogClassList = nullptr;
-    HWND fillInButton = nullptr;
 };
 
 // The roster window's controls; all nullptr until it is first shown.
@@ -106,6 +101,8 @@ struct RosterWindowControls {
 MainWindowControls& mainWindow();
 RosterWindowControls& rosterWindow();
 AddMemberDialogControls& addMemberDialog();
+// The push button of the main window or the dialog with the role; nullptr without windows.
+HWND pushButton(layout::Control role);
 // The combo box that shows the list; nullptr without windows.
 win32::ComboBox* listControl(ListRole list);
 

@@ -50,15 +50,15 @@ LRESULT paintLabel(HDC context) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-PushButton::PushButton(HWND parent, int id, const wchar_t* text, void (*clicked)(),
+PushButton::PushButton(HWND parent, int id, const wchar_t* text, std::function<void()> clicked,
                        const LayoutRect& place)
-    : clicked_(clicked) {
+    : clicked_(std::move(clicked)) {
     button_ = createChild(L"BUTTON", parent, id, text, WS_TABSTOP | BS_PUSHBUTTON, place);
     setCommandTarget(button_, this);
 }
 
 void PushButton::command(WORD code) {
-    if (code == BN_CLICKED && clicked_ != nullptr) clicked_();
+    if (code == BN_CLICKED && clicked_) clicked_();
 }
 
 HWND createEditBox(HWND parent, int id, const LayoutRect& place) {

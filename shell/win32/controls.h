@@ -43,14 +43,14 @@ LRESULT paintLabel(HDC context);
 
 class PushButton : public CommandTarget {
 public:
-    PushButton(HWND parent, int id, const wchar_t* text, void (*clicked)(),
+    PushButton(HWND parent, int id, const wchar_t* text, std::function<void()> clicked,
                const LayoutRect& place);
     HWND handle() const { return button_; }
     void command(WORD code) override;
 
 private:
     HWND button_ = nullptr;
-    void (*clicked_)() = nullptr;
+    std::function<void()> clicked_;
 };
 
 // The member name box: one line, scrolled sideways as the user types.

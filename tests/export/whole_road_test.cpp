@@ -43,14 +43,14 @@ protected:
 };
 
 TEST_F(WholeRoad, ThreeMembersFilledInSavedAndReadBack) {
-    testing::click(Button::LoadTerms);
+    testing::click(Button::LoadTermsClicked);
     ASSERT_GE(itemCount(ListRole::TermList), 3);
     testing::chooseItem(ListRole::TermList, 2);
     const SampleTerm* term = findSampleTerm(termCodes.at(2));
     ASSERT_NE(term, nullptr);
     ASSERT_EQ(itemCount(ListRole::DialogClassList), static_cast<int>(term->classes.size()));
 
-    testing::click(Button::AddMember);
+    testing::click(Button::AddMemberClicked);
     const struct {
         const char* name;
         int classIndex;
@@ -58,7 +58,7 @@ TEST_F(WholeRoad, ThreeMembersFilledInSavedAndReadBack) {
     for (const auto& member : members) {
         testing::typeName(member.name);
         testing::chooseItem(ListRole::DialogClassList, member.classIndex);
-        testing::click(Button::FillIn);
+        testing::click(Button::FillInClicked);
     }
     // Every free slot of each member's class names the member, in the order filled in.
     int namedSlots = 0;

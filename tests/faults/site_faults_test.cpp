@@ -244,7 +244,7 @@ protected:
         ASSERT_NE(faultServer->port(), 0);
         routeTo(site->port());
         WindowsTest::SetUp();
-        testing::click(Button::AddMember);
+        testing::click(Button::AddMemberClicked);
         ASSERT_TRUE(testing::addMemberDialogShown());
     }
 
@@ -264,12 +264,12 @@ protected:
 
     static void choose(ListRole list, int index) { testing::chooseItem(list, index); }
 
-    static void clickLoadTerms() { testing::click(Button::LoadTerms); }
+    static void clickLoadTerms() { testing::click(Button::LoadTermsClicked); }
 
     static void fillIn(const char* name, int classIndex) {
         testing::typeName(name);
         choose(ListRole::DialogClassList, classIndex);
-        testing::click(Button::FillIn);
+        testing::click(Button::FillInClicked);
     }
 
     static Grid grid() {

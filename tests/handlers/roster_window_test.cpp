@@ -179,9 +179,9 @@ protected:
         control = std::make_unique<SiteControl>(*site);
         setTestRoute(siteHost(), sitePort(), site->port());
         WindowsTest::SetUp();
-        testing::click(Button::LoadTerms);
+        testing::click(Button::LoadTermsClicked);
         testing::chooseItem(ListRole::TermList, termIndex);
-        testing::click(Button::AddMember);
+        testing::click(Button::AddMemberClicked);
         testing::clipboardHistory().clear();
         site->clearReceivedTargets();
     }
@@ -198,7 +198,7 @@ protected:
     static void fillIn(const Member& member) {
         testing::typeName(member.name);
         testing::chooseItem(ListRole::DialogClassList, member.classIndex);
-        testing::click(Button::FillIn);
+        testing::click(Button::FillInClicked);
     }
 
     static Grid body() {
@@ -281,7 +281,7 @@ protected:
 
     static void openBatchPane() {
         if (!testing::rosterWindowShown()) testing::openRosterWindow();
-        if (!testing::batchPaneShown()) testing::click(RosterButton::BatchAdd);
+        if (!testing::batchPaneShown()) testing::click(RosterButton::ShowBatchPane);
     }
 
     static void readList(const std::string& utf8) {
@@ -292,7 +292,7 @@ protected:
 
     static bool batchDone(int total) {
         const testing::ProgressSeen seen = testing::progress();
-        return !testing::isEnabled(RosterButton::Cancel) &&
+        return !testing::isEnabled(RosterButton::CancelBatch) &&
                seen.text == "已完成 " + std::to_string(total) + " / " + std::to_string(total);
     }
 
@@ -488,10 +488,10 @@ TEST_F(RosterWindows, AListIsReadCheckedAndFilledInAsOneByOneWould) {
     EXPECT_EQ(testing::chosenPreviewLine(), -1);
     // Nothing is fetched before "开始".
     EXPECT_EQ(control->timetableRequests(), 0);
-    ASSERT_TRUE(testing::isEnabled(RosterButton::Start));
+    ASSERT_TRUE(testing::isEnabled(RosterButton::StartBatch));
 
-    testing::click(RosterButton::Start);
-    EXPECT_FALSE(testing::isEnabled(RosterButton::Start));
+    testing::click(RosterButton::StartBatch);
+    EXPECT_FALSE(testing::isEnabled(RosterButton::StartBatch));
     waitForBatch(static_cast<int>(members.size()));
     expectGrid(expectedTable(members));
     std::vector<TableRow> expectedRows;
@@ -570,7 +570,7 @@ TEST_F(RosterWindows, LinesThatNeedTheUserAreShownBeforeAnythingIsFetched) {
         for (const testing::PreviewRow& row : testing::previewTable()) marked.push_back(row.marked);
         EXPECT_EQ(marked, c.marked);
         EXPECT_EQ(testing::batchSummary(), c.summary + "（" + termName + "）");
-        EXPECT_EQ(testing::isEnabled(RosterButton::Start), c.startable);
+        EXPECT_EQ(testing::isEnabled(RosterButton::StartBatch), c.startable);
         EXPECT_TRUE(testing::messages().empty());
     }
     EXPECT_EQ(control->timetableRequests(), 0);
@@ -585,17 +585,17 @@ TEST_F(RosterWindows, LinesAreCorrectedDroppedAndKeptBeforeTheBatch) {
     EXPECT_EQ(testing::correctionClass(), "计算机");
     EXPECT_EQ(testing::classSuggestions(),
               (std::vector<std::string>{className(0), className(8), className(16)}));
-    EXPECT_FALSE(testing::isEnabled(RosterButton::Start));
+    EXPECT_FALSE(testing::isEnabled(RosterButton::StartBatch));
 
     testing::typeCorrection("张三", className(8));
-    testing::click(RosterButton::Correct);
+    testing::click(RosterButton::ApplyCorrection);
     EXPECT_EQ(testing::previewTable()[0].cells, (TableRow{"1", "张三", className(8), ""}));
 
     // No class at all: the whole class list to choose from; full-width letters match loosely.
     testing::choosePreviewLine(1);
     EXPECT_EQ(testing::classSuggestions().size(), workTerm().classes.size());
     testing::typeCorrection("李四", "ＵＩ设计1701班");
-    testing::click(RosterButton::Correct);
+    testing::click(RosterButton::ApplyCorrection);
     EXPECT_EQ(testing::previewTable()[1].cells,
               (TableRow{"2", "李四", className(2), "写作“ＵＩ设计1701班”"}));
 
@@ -614,18 +614,18 @@ TEST_F(RosterWindows, LinesAreCorrectedDroppedAndKeptBeforeTheBatch) {
               "共 5 行：4 人将填入；1 行已移除（" + std::string(termName) + "）");
     EXPECT_EQ(control->timetableRequests(), 0);
 
-    ASSERT_TRUE(testing::isEnabled(RosterButton::Start));
-    testing::click(RosterButton::Start);
+    ASSERT_TRUE(testing::isEnabled(RosterButton::StartBatch));
+    testing::click(RosterButton::StartBatch);
     waitForBatch(4);
     expectGrid(expectedTable({{"张三", 8}, {"李四", 2}, {"王五", 0}, {"王五", 0}}));
 
     // Every line with a problem out at once.
     readList("张三\r\n李四\t无此班\r\n" + listLine({"王五", 3}));
-    EXPECT_FALSE(testing::isEnabled(RosterButton::Start));
+    EXPECT_FALSE(testing::isEnabled(RosterButton::StartBatch));
     testing::click(RosterButton::DropProblemLines);
     EXPECT_EQ(testing::batchSummary(),
               "共 3 行：1 人将填入；2 行已移除（" + std::string(termName) + "）");
-    EXPECT_TRUE(testing::isEnabled(RosterButton::Start));
+    EXPECT_TRUE(testing::isEnabled(RosterButton::StartBatch));
 }
 
 // What changed between reading the list and "开始" is not filled in blindly: the term chosen since,
@@ -649,16 +649,16 @@ TEST_F(RosterWindows, StartChecksTheListAgainstTheTermAndTheRosterOfNow) {
         SCOPED_TRACE(c.name);
         testing::chooseItem(ListRole::TermList, termIndex);
         readList(listLine({"甲", 0}));
-        ASSERT_TRUE(testing::isEnabled(RosterButton::Start));
+        ASSERT_TRUE(testing::isEnabled(RosterButton::StartBatch));
         c.meanwhile();
         testing::messages().clear();
-        testing::click(RosterButton::Start);
+        testing::click(RosterButton::StartBatch);
         ASSERT_EQ(testing::messages().size(), 1u);
         EXPECT_EQ(testing::messages()[0].text, c.message);
         EXPECT_FALSE(testing::progress().shown);
     }
     EXPECT_EQ(notes(), std::vector<std::string>{"已在成员名单中，不填入"});
-    EXPECT_FALSE(testing::isEnabled(RosterButton::Start));
+    EXPECT_FALSE(testing::isEnabled(RosterButton::StartBatch));
 }
 
 TEST_F(RosterWindows, TenThousandLinesAreReadAndTheirProblemsDropped) {
@@ -681,7 +681,7 @@ TEST_F(RosterWindows, TenThousandLinesAreReadAndTheirProblemsDropped) {
     testing::click(RosterButton::DropProblemLines);
     EXPECT_EQ(testing::batchSummary(),
               "共 10000 行：9900 人将填入；100 行已移除（" + std::string(termName) + "）");
-    EXPECT_TRUE(testing::isEnabled(RosterButton::Start));
+    EXPECT_TRUE(testing::isEnabled(RosterButton::StartBatch));
     EXPECT_EQ(control->timetableRequests(), 0);
 }
 
@@ -691,17 +691,17 @@ TEST_F(RosterWindows, CancellingMidwayKeepsTheFilledAndHalfWritesNone) {
     std::string list;
     for (const Member& member : members) list += listLine(member);
     readList(list);
-    testing::click(RosterButton::Start);
+    testing::click(RosterButton::StartBatch);
     // The list's order stops at the held class.
     ASSERT_TRUE(testing::waitUntil([] { return testing::progress().text == "已完成 2 / 5"; }));
     EXPECT_EQ(testing::rosterStatus(), "共 5 人：已填入 2 人，进行中 3 人");
-    ASSERT_TRUE(testing::isEnabled(RosterButton::Cancel));
+    ASSERT_TRUE(testing::isEnabled(RosterButton::CancelBatch));
 
-    testing::click(RosterButton::Cancel);
+    testing::click(RosterButton::CancelBatch);
     EXPECT_EQ(states(),
               (std::vector<std::string>{"已填入", "已填入", "已取消", "已取消", "已取消"}));
     EXPECT_EQ(testing::progress().text, "已取消：已完成 2 / 5");
-    EXPECT_FALSE(testing::isEnabled(RosterButton::Cancel));
+    EXPECT_FALSE(testing::isEnabled(RosterButton::CancelBatch));
     // The late answer changes nothing.
     control->release();
     ASSERT_TRUE(testing::waitUntil([] { return BatchEngine::liveWorkerThreads() == 0; }));
@@ -725,7 +725,7 @@ TEST_F(RosterWindows, MembersOfAFailingClassFailWithTheReasonAndARetryFillsThem)
     std::string list;
     for (const Member& member : members) list += listLine(member);
     readList(list);
-    testing::click(RosterButton::Start);
+    testing::click(RosterButton::StartBatch);
     waitForBatch(4);
     const std::string failed = std::string("失败：") + pageShape;
     EXPECT_EQ(states(), (std::vector<std::string>{"已填入", failed, "已填入", failed}));
@@ -749,11 +749,11 @@ TEST_F(RosterWindows, MembersOfAFailingClassFailWithTheReasonAndARetryFillsThem)
 TEST_F(RosterWindows, FillInAndAClassChoiceWhileABatchRunsKeepEveryName) {
     control->hold(0);
     readList(listLine({"甲", 0}) + listLine({"乙", 1}));
-    testing::click(RosterButton::Start);
+    testing::click(RosterButton::StartBatch);
     ASSERT_TRUE(testing::waitUntil([this] { return control->requestsHeld() == 1; }));
     // The windows answer while the batch waits.
-    testing::click(RosterButton::BatchAdd);
-    testing::click(RosterButton::BackToMembers);
+    testing::click(RosterButton::ShowBatchPane);
+    testing::click(RosterButton::ShowMemberPane);
 
     fillIn({"丙", 2});
     expectGrid(expectedTable({{"丙", 2}}));
@@ -795,7 +795,7 @@ TEST_F(RosterWindows, ANameFilledIntoTheCellBeingEditedGoesInWhenTheEditEnds) {
         SCOPED_TRACE(c.member);
         control->hold(0);
         readList(listLine({c.member, 0}));
-        testing::click(RosterButton::Start);
+        testing::click(RosterButton::StartBatch);
         ASSERT_TRUE(testing::waitUntil([this] { return control->requestsHeld() == 1; }));
         const Text before = getCellText(row, column);
         testing::beginCellEdit(row, column, c.typed);
@@ -998,24 +998,24 @@ TEST_F(RosterWindows, TheSavedWorkbookKeepsTheRosterInSheetsTwoAndThree) {
 TEST_F(RosterWindows, TheRosterWindowHidesOnCloseAndKeepsWhatItShows) {
     fillIn({"甲", 0});
     testing::openRosterWindow();
-    testing::click(RosterButton::BatchAdd);
+    testing::click(RosterButton::ShowBatchPane);
     testing::pasteIntoListBox("乙\t" + className(1));
     testing::closeRosterWindow();
     EXPECT_FALSE(testing::rosterWindowShown());
     testing::openRosterWindow();
     EXPECT_EQ(testing::listBoxText(), "乙\t" + className(1));
-    testing::click(RosterButton::BackToMembers);
+    testing::click(RosterButton::ShowMemberPane);
     EXPECT_EQ(testing::memberTable(), std::vector<TableRow>{filledRow({"甲", 0})});
 
     // "粘贴" takes the clipboard into the box and reads it at once; an empty clipboard is said so.
-    testing::click(RosterButton::BatchAdd);
+    testing::click(RosterButton::ShowBatchPane);
     testing::putOnClipboard("丙\t" + className(2));
-    testing::click(RosterButton::Paste);
+    testing::click(RosterButton::PasteList);
     EXPECT_EQ(testing::listBoxText(), "丙\t" + className(2));
     ASSERT_EQ(testing::previewTable().size(), 1u);
     EXPECT_EQ(testing::previewTable()[0].cells[1], "丙");
     testing::putOnClipboard(" \n");
-    testing::click(RosterButton::Paste);
+    testing::click(RosterButton::PasteList);
     ASSERT_EQ(testing::messages().size(), 1u);
     EXPECT_EQ(testing::messages()[0].text, "剪贴板中没有文字");
     EXPECT_EQ(testing::listBoxText(), "丙\t" + className(2));

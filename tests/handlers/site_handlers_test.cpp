@@ -54,7 +54,7 @@ protected:
         site->setPageOverride(nullptr);
         routeTo(site->port());
         WindowsTest::SetUp();
-        testing::click(Button::AddMember);
+        testing::click(Button::AddMemberClicked);
         ASSERT_TRUE(testing::addMemberDialogShown());
         site->clearReceivedTargets();
     }
@@ -68,7 +68,7 @@ protected:
 
     static void choose(ListRole list, int index) { testing::chooseItem(list, index); }
 
-    static void clickLoadTerms() { testing::click(Button::LoadTerms); }
+    static void clickLoadTerms() { testing::click(Button::LoadTermsClicked); }
 
     static void loadTermsAndChoose(int index) {
         clickLoadTerms();
@@ -80,7 +80,7 @@ protected:
     static void fillIn(const Member& member) {
         typeName(member.name);
         choose(ListRole::DialogClassList, member.classIndex);
-        testing::click(Button::FillIn);
+        testing::click(Button::FillInClicked);
     }
 
     static Grid body() {
@@ -288,7 +288,7 @@ TEST_F(SiteWindows, NoTermChosenLeavesTheGridAndMakesNoRequest) {
 
     choose(ListRole::ClassList, 1);
     expectOnlyMessage(chooseTermFirst);
-    testing::click(Button::FillIn);
+    testing::click(Button::FillInClicked);
     expectOnlyMessage(chooseTermFirst);
 
     expectGrid(body(), before);
@@ -418,7 +418,7 @@ TEST_F(SiteWindows, FillInWithoutAClassAsksForOneAndMakesNoRequest) {
     site->clearReceivedTargets();
 
     typeName("Wang");
-    testing::click(Button::FillIn);
+    testing::click(Button::FillInClicked);
     expectOnlyMessage(chooseClass, MessageIcon::Information);
     expectGrid(body(), before);
     EXPECT_TRUE(site->receivedTargets().empty());
@@ -499,7 +499,7 @@ TEST_F(SiteWindows, HandlersRunDuringTheEncodingChangeNothingAlreadyRead) {
         loadTermList();
         setMemberNameText("Zhao");
     });
-    testing::click(Button::FillIn);
+    testing::click(Button::FillInClicked);
     ASSERT_TRUE(nestedRan);
     EXPECT_EQ(testing::chosen(ListRole::TermList), -1);
     expectGrid(body(), expectedTable(workTerm().code, {{"Wang", 3}, {"Li", 5}}));

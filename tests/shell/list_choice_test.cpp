@@ -40,7 +40,7 @@ std::string firstCharacters(const std::string& utf8, int count) {
 using ListChoice = testing::SampleSiteWindowsTest;
 
 TEST_F(ListChoice, TypedTextRunsNoHandlerAndAChoiceDoes) {
-    testing::click(testing::Button::LoadTerms);
+    testing::click(testing::Button::LoadTermsClicked);
     ASSERT_GE(testing::items(ListRole::TermList).size(), 3u);
     // The first term, chosen by the user.
     testing::pressArrowKey(ListRole::TermList, testing::ArrowKey::Down);

@@ -120,7 +120,7 @@ void showRoster() {
     QTimer::singleShot(0, [] {
         using tavolin::RosterCommand;
         tavolin::mainWindow().window->move(10, 40);
-        tavolin::mainWindow().loadTermsButton->click();
+        tavolin::pushButton(tavolin::layout::Control::LoadTermsButton)->click();
         tavolin::listModel(tavolin::ListRole::TermList).choose(2);
         tavolin::showRosterWindow();
         tavolin::rosterWindow().window->move(420, 40);
@@ -187,7 +187,7 @@ void bindTestHooks() {
             tavolin::keepSettingsOutOfHome();
             std::printf("requesting\n");
             std::fflush(stdout);
-            tavolin::mainWindow().loadTermsButton->click();
+            tavolin::pushButton(tavolin::layout::Control::LoadTermsButton)->click();
             std::printf("handler-returned\n");
             std::fflush(stdout);
         });

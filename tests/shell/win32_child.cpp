@@ -118,7 +118,8 @@ void showRoster() {
         using tavolin::RosterCommand;
         SetWindowPos(tavolin::mainWindow().window, nullptr, 10, 40, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER);
-        SendMessageW(tavolin::mainWindow().loadTermsButton, BM_CLICK, 0, 0);
+        SendMessageW(tavolin::pushButton(tavolin::layout::Control::LoadTermsButton), BM_CLICK, 0,
+                     0);
         tavolin::listModel(tavolin::ListRole::TermList).choose(2);
         tavolin::showRosterWindow();
         RECT mainFrame{};

@@ -131,7 +131,7 @@ protected:
     static win32::ScheduleGrid& grid() { return *mainWindow().scheduleGrid; }
 
     static void showDialogByClick() {
-        input::click(mainWindow().addMemberButton);
+        input::click(pushButton(layout::Control::AddMemberButton));
         ASSERT_TRUE(input::waitFor([] { return IsWindowVisible(addMemberDialog().dialog) != 0; }));
     }
 
@@ -184,7 +184,8 @@ TEST_F(Win32Windows, ControlsHaveTheirStyles) {
     const auto covered = [&client](int x) {
         if (x >= client.right) return true;
         for (HWND button :
-             {mainWindow().saveButton, mainWindow().rosterButton, mainWindow().addMemberButton}) {
+             {pushButton(layout::Control::SaveButton), pushButton(layout::Control::RosterButton),
+              pushButton(layout::Control::AddMemberButton)}) {
             const RECT place = placeInParent(button);
             if (x >= place.left && x < place.right) return true;
         }
@@ -211,7 +212,7 @@ TEST_F(Win32Windows, ControlsHaveTheirStyles) {
 // size whatever frame the system draws around it. (Sizes, titles and places: window_test.cpp.)
 TEST_F(Win32Windows, WindowsHoldEveryControlInTheirClientArea) {
     showDialogByClick();
-    input::click(mainWindow().rosterButton);
+    input::click(pushButton(layout::Control::RosterButton));
     ASSERT_TRUE(input::waitFor([] { return IsWindowVisible(rosterWindow().window) != FALSE; }));
     for (HWND window : {mainWindow().window, addMemberDialog().dialog, rosterWindow().window}) {
         SCOPED_TRACE(input::windowTextUtf8(window));
@@ -250,7 +251,7 @@ TEST_F(Win32Windows, WindowsHoldEveryControlInTheirClientArea) {
 // time; the columns of the layout at the display's DPI, the last one taking the rest of the width.
 // (Their places and headings: window_test.cpp.)
 TEST_F(Win32Windows, RosterTablesAreVirtualListViewsWithTheLayoutsColumns) {
-    input::click(mainWindow().rosterButton);
+    input::click(pushButton(layout::Control::RosterButton));
     HWND window = rosterWindow().window;
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
@@ -295,7 +296,7 @@ TEST_F(Win32Windows, RosterTablesAreVirtualListViewsWithTheLayoutsColumns) {
 // line in grey, struck out, and the chosen line in the selection's colours also while the focus is
 // elsewhere.
 TEST_F(Win32Windows, PreviewLinesShowMarkedDroppedAndChosen) {
-    input::click(mainWindow().rosterButton);
+    input::click(pushButton(layout::Control::RosterButton));
     HWND window = rosterWindow().window;
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
@@ -401,8 +402,9 @@ TEST_F(Win32Windows, LabelsShowBlackTextOnTheWindowsBackground) {
         MapWindowPoints(GetParent(label), label, reinterpret_cast<POINT*>(&client), 2);
         const auto covered = [label, client, height = image.height](int x) {
             if (x < client.left || x >= client.right) return true;
-            for (HWND button : {mainWindow().saveButton, mainWindow().rosterButton,
-                                mainWindow().addMemberButton}) {
+            for (HWND button : {pushButton(layout::Control::SaveButton),
+                                pushButton(layout::Control::RosterButton),
+                                pushButton(layout::Control::AddMemberButton)}) {
                 if (GetParent(button) != GetParent(label)) continue;
                 RECT place{};
                 GetWindowRect(button, &place);

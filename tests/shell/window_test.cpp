@@ -150,7 +150,7 @@ TEST_F(Windows, ControlsSitWhereTheLayoutPutsThem) {
 // Each window has its layout's size at the display's DPI; the windows are fixed, without owner,
 // and centred on the screen.
 TEST_F(Windows, HaveTheirFixedSizeAndAreCentred) {
-    testing::click(testing::Button::AddMember);
+    testing::click(testing::Button::AddMemberClicked);
     testing::openRosterWindow();
     struct Row {
         const char* name;
@@ -275,7 +275,7 @@ TEST_F(Windows, DialogHidesOnCloseAndComesBackAsItWas) {
     };
     for (const Closer& closer : closers) {
         SCOPED_TRACE(closer.name);
-        testing::click(testing::Button::AddMember);
+        testing::click(testing::Button::AddMemberClicked);
         testing::typeName("Wang");
         EXPECT_EQ(memberNameText(), "Wang");
         const Place place = testing::windowSeen(Window::AddMember).frame;
@@ -283,7 +283,7 @@ TEST_F(Windows, DialogHidesOnCloseAndComesBackAsItWas) {
         EXPECT_FALSE(testing::addMemberDialogShown());
         EXPECT_EQ(memberNameText(), "");
 
-        testing::click(testing::Button::AddMember);
+        testing::click(testing::Button::AddMemberClicked);
         const testing::WindowSeen shown = testing::windowSeen(Window::AddMember);
         EXPECT_TRUE(shown.shown);
         EXPECT_EQ(shown.frame.left, place.left);
@@ -303,11 +303,11 @@ TEST_F(Windows, SecondAddMemberClickChangesNothing) {
     addItem(classes, "1\xb0\xe0");  // 1班
     addItem(classes, "2\xb0\xe0");  // 2班
     chooseItem(classes, 0);
-    testing::click(testing::Button::AddMember);
+    testing::click(testing::Button::AddMemberClicked);
     testing::typeName("Zhao");
     const Place place = testing::windowSeen(Window::AddMember).frame;
 
-    testing::click(testing::Button::AddMember);
+    testing::click(testing::Button::AddMemberClicked);
     EXPECT_TRUE(testing::addMemberDialogShown());
     EXPECT_EQ(testing::windowSeen(Window::AddMember).frame, place);
     EXPECT_EQ(memberNameText(), "Zhao");
@@ -316,7 +316,7 @@ TEST_F(Windows, SecondAddMemberClickChangesNothing) {
 }
 
 TEST_F(Windows, ChosenItemEventComesOnlyFromTheUser) {
-    testing::click(testing::Button::AddMember);
+    testing::click(testing::Button::AddMemberClicked);
     for (const ListRole list : allLists) {
         SCOPED_TRACE(listName(list));
         ChosenSpy chosen(list);
@@ -391,7 +391,7 @@ TEST_F(Windows, TypedTextNeverChoosesAndGivesWayToTheChosenItem) {
             addItem(list, utf8ToText(item));
         }
         if (list == ListRole::DialogClassList) {
-            testing::click(testing::Button::AddMember);
+            testing::click(testing::Button::AddMemberClicked);
             ASSERT_TRUE(
                 testing::waitUntil([] { return testing::windowSeen(Window::AddMember).active; }));
         }
@@ -432,7 +432,7 @@ TEST_F(Windows, NameBoxKeepsTextExactly) {
     EXPECT_EQ(memberNameText(), "\xd5\xc5\xc8\xfd\x81");
     EXPECT_EQ(testing::nameBoxText(), "张三\xef\xbf\xbd");  // U+FFFD
 
-    testing::click(testing::Button::AddMember);
+    testing::click(testing::Button::AddMemberClicked);
     testing::typeName("Li 李😀");
     EXPECT_EQ(memberNameText(), utf8ToText("Li 李😀"));
 }

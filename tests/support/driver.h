@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/controls.h"
+#include "shell/layout.h"
 
 namespace tavolin::testing {
 
@@ -28,12 +29,10 @@ void startWindows();
 // Unhooks what startWindows hooked and destroys the windows.
 void stopWindows();
 
-enum class Button {
-    LoadTerms,  // 按钮4 "加载学期"
-    Save,       // 按钮3 "保存"
-    AddMember,  // 按钮2 "添加数据"
-    FillIn,     // 按钮1 "填入"
-};
+// The main window's and the dialog's push buttons, by what their press raises (按钮4 "加载学期":
+// LoadTermsClicked, 按钮3 "保存": SaveClicked, 按钮2 "添加数据": AddMemberClicked, 按钮5
+// "成员名单": RosterClicked, 按钮1 "填入": FillInClicked).
+using Button = ControlEvent;
 // A mouse click on the button; returns when the handler it runs has returned.
 void click(Button button);
 
@@ -238,23 +237,8 @@ bool batchPaneShown();
 // Its close box: the window hides.
 void closeRosterWindow();
 
-enum class RosterButton {
-    Remove,            // "删除"
-    Retry,             // "重试"
-    RefillAll,         // "全部重新填入"
-    Rebuild,           // "重建表格"
-    BatchAdd,          // "批量添加…"
-    Paste,             // "粘贴"
-    OpenFile,          // "打开文件…"
-    ReadList,          // "读取名单"
-    Correct,           // "修改"
-    DropLine,          // "移除此行" / "恢复此行"
-    KeepRepeat,        // "保留重复" / "不保留重复"
-    DropProblemLines,  // "移除有问题的行"
-    Start,             // "开始"
-    BackToMembers,     // "返回名单"
-    Cancel,            // "取消", under both panes
-};
+// The roster window's buttons, by the command they give.
+using RosterButton = RosterCommand;
 // A mouse click on the button; fails the test when it is not on screen (its pane not shown). A
 // disabled button takes the click and does nothing.
 void click(RosterButton button);

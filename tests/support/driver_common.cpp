@@ -3,8 +3,9 @@
 
 #include "driver_common.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
-#include <array>
 
 #include "app/bind_handlers.h"
 #include "driver.h"
@@ -72,16 +73,14 @@ std::vector<std::string>& clipboardHistory() {
     return clipboardTexts;
 }
 
-RosterCommand commandOf(RosterButton button) {
-    // In the order of RosterButton.
-    static constexpr std::array<RosterCommand, rosterCommandCount> commands = {
-        RosterCommand::Remove,       RosterCommand::Retry,          RosterCommand::RefillAll,
-        RosterCommand::Rebuild,      RosterCommand::ShowBatchPane,  RosterCommand::PasteList,
-        RosterCommand::OpenListFile, RosterCommand::ReadList,       RosterCommand::ApplyCorrection,
-        RosterCommand::DropLine,     RosterCommand::KeepRepeat,     RosterCommand::DropProblemLines,
-        RosterCommand::StartBatch,   RosterCommand::ShowMemberPane, RosterCommand::CancelBatch,
-    };
-    return commands[static_cast<std::size_t>(button)];
+layout::Control buttonRole(Button button) {
+    for (const layout::Window window : {layout::Window::Main, layout::Window::AddMemberDialog}) {
+        for (const layout::ControlPlace& place : layout::windowLayout(window).controls) {
+            if (place.press == button) return place.role;
+        }
+    }
+    ADD_FAILURE() << "no push button raises event " << static_cast<int>(button);
+    return layout::Control::LoadTermsButton;
 }
 
 }  // namespace tavolin::testing

@@ -1,9 +1,9 @@
 #pragma once
 // What the front-ends' drivers share of starting and stopping the windows and of finding the
-// roster window's buttons (driver_common.cpp).
+// push buttons (driver_common.cpp).
 
 #include "driver.h"
-#include "shell/roster_window_model.h"
+#include "shell/layout.h"
 
 namespace tavolin::testing {
 
@@ -13,7 +13,8 @@ void makeAndShowWindows();
 // Unbinds the handlers, unhooks messages and questions, and destroys the windows.
 void takeDownWindows();
 
-// The command a roster window button gives, which is how both front-ends file its button.
-RosterCommand commandOf(RosterButton button);
+// The role of the push button whose press raises the event, as the layout's rows give it to both
+// front-ends; fails the test for an event that no button raises.
+layout::Control buttonRole(Button button);
 
 }  // namespace tavolin::testing

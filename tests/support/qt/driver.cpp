@@ -61,17 +61,7 @@ void typeKeys(QWidget* field, std::string_view utf8) {
 }
 
 QPushButton* buttonOf(Button button) {
-    switch (button) {
-        case Button::LoadTerms:
-            return mainWindow().loadTermsButton;
-        case Button::Save:
-            return mainWindow().saveButton;
-        case Button::AddMember:
-            return mainWindow().addMemberButton;
-        case Button::FillIn:
-            break;
-    }
-    return addMemberDialog().fillInButton;
+    return pushButton(buttonRole(button));
 }
 
 QLineEdit* fieldOf(ListRole list) {
@@ -215,7 +205,7 @@ void click(Button button) {
     QPushButton* target = buttonOf(button);
     ASSERT_NE(target, nullptr);
     QTest::mouseClick(target, Qt::LeftButton);
-    if (button == Button::AddMember) {
+    if (button == Button::AddMemberClicked) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(addMemberDialog().dialog));
     }
 }
@@ -292,7 +282,7 @@ void typeName(std::string_view utf8) {
 
 SaveDialogSeen saveViaDialog(std::vector<SaveStep> steps) {
     SaveDialogDriver driver(std::move(steps));
-    QTest::mouseClick(mainWindow().saveButton, Qt::LeftButton);
+    QTest::mouseClick(buttonOf(Button::SaveClicked), Qt::LeftButton);
     return driver.seen();
 }
 
@@ -414,8 +404,7 @@ std::string moveToCellByKeys(int row, int column) {
 namespace {
 
 QPushButton* rosterButtonOf(RosterButton button) {
-    const RosterCommand command = commandOf(button);
-    return rosterWindow().buttons[static_cast<std::size_t>(command)];
+    return rosterWindow().buttons[static_cast<std::size_t>(button)];
 }
 
 std::vector<TableRow> tableRows(const QTableView* table) {
@@ -449,8 +438,8 @@ void typeOver(QWidget* field, std::string_view utf8) {
 }  // namespace
 
 void openRosterWindow() {
-    ASSERT_NE(mainWindow().rosterButton, nullptr);
-    QTest::mouseClick(mainWindow().rosterButton, Qt::LeftButton);
+    ASSERT_NE(buttonOf(Button::RosterClicked), nullptr);
+    QTest::mouseClick(buttonOf(Button::RosterClicked), Qt::LeftButton);
     ASSERT_NE(rosterWindow().window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(rosterWindow().window));
 }
@@ -621,7 +610,7 @@ bool openListFileViaDialog(const std::filesystem::path& file) {
         }
     });
     poll.start();
-    click(RosterButton::OpenFile);
+    click(RosterButton::OpenListFile);
     return seen;
 }
 

@@ -84,17 +84,7 @@ void unwatchClipboard() {
 }
 
 HWND buttonOf(Button button) {
-    switch (button) {
-        case Button::LoadTerms:
-            return mainWindow().loadTermsButton;
-        case Button::Save:
-            return mainWindow().saveButton;
-        case Button::AddMember:
-            return mainWindow().addMemberButton;
-        case Button::FillIn:
-            break;
-    }
-    return addMemberDialog().fillInButton;
+    return pushButton(buttonRole(button));
 }
 
 HWND fieldOf(ListRole list) {
@@ -243,7 +233,7 @@ void click(Button button) {
     HWND target = buttonOf(button);
     ASSERT_NE(target, nullptr);
     click(target);
-    if (button == Button::AddMember) {
+    if (button == Button::AddMemberClicked) {
         ASSERT_TRUE(win32::waitFor([] { return addMemberDialogShown(); }));
     }
 }
@@ -336,7 +326,7 @@ void typeName(std::string_view utf8) {
 
 SaveDialogSeen saveViaDialog(std::vector<SaveStep> steps) {
     SaveDialogDriver driver(std::move(steps));
-    click(Button::Save);
+    click(Button::SaveClicked);
     return driver.seen();
 }
 
@@ -479,8 +469,7 @@ std::string moveToCellByKeys(int row, int column) {
 namespace {
 
 HWND rosterButtonOf(RosterButton button) {
-    const RosterCommand command = commandOf(button);
-    return rosterWindow().buttons[static_cast<std::size_t>(command)];
+    return rosterWindow().buttons[static_cast<std::size_t>(button)];
 }
 
 // What a list view's rows show, cell by cell, as the control reports them.
@@ -627,8 +616,8 @@ private:
 }  // namespace
 
 void openRosterWindow() {
-    ASSERT_NE(mainWindow().rosterButton, nullptr);
-    click(mainWindow().rosterButton);
+    ASSERT_NE(buttonOf(Button::RosterClicked), nullptr);
+    click(buttonOf(Button::RosterClicked));
     ASSERT_NE(rosterWindow().window, nullptr);
     HWND window = rosterWindow().window;
     ASSERT_TRUE(win32::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
@@ -787,7 +776,7 @@ ProgressSeen progress() {
 
 bool openListFileViaDialog(const std::filesystem::path& file) {
     OpenDialogDriver driver(file);
-    click(RosterButton::OpenFile);
+    click(RosterButton::OpenListFile);
     return driver.seen();
 }
 
@@ -805,72 +794,20 @@ HWND windowOf(Window window) {
     return rosterWindow().window;
 }
 
-int rosterCommandId(RosterCommand command) {
-    return rosterButtonBaseId + static_cast<int>(command);
-}
-
-// The controls' ids by their names in each window.
-struct NamedControl {
-    std::string_view name;
-    int id;
-};
-constexpr NamedControl mainControls[] = {
-    {"透明标签1", termListCaptionId},  {"组合框1", termListId},      {"按钮4", loadTermsButtonId},
-    {"透明标签2", classListCaptionId}, {"组合框2", classListId},     {"高级表格1", scheduleGridId},
-    {"按钮3", saveButtonId},           {"按钮2", addMemberButtonId}, {"透明标签3", creditLabelId},
-    {"按钮5", rosterButtonId},
-};
-constexpr NamedControl dialogControls[] = {
-    {"透明标签1", nameCaptionId},        {"编辑框1", memberNameBoxId},
-    {"透明标签2", dialogClassCaptionId}, {"组合框1", dialogClassListId},
-    {"按钮1", fillInButtonId},
-};
-const NamedControl rosterControls[] = {
-    {"成员表", memberTableId},
-    {"名单状态", rosterStatusId},
-    {"名单说明", listCaptionId},
-    {"名单文本", listBoxId},
-    {"预览表", previewTableId},
-    {"姓名说明", correctionNameCaptionId},
-    {"改姓名", correctionNameId},
-    {"班级说明", correctionClassCaptionId},
-    {"改班级", correctionClassId},
-    {"名单检查", batchSummaryId},
-    {"进度条", progressBarId},
-    {"进度", progressTextId},
-    {"删除", rosterCommandId(RosterCommand::Remove)},
-    {"重试", rosterCommandId(RosterCommand::Retry)},
-    {"全部重新填入", rosterCommandId(RosterCommand::RefillAll)},
-    {"重建表格", rosterCommandId(RosterCommand::Rebuild)},
-    {"批量添加", rosterCommandId(RosterCommand::ShowBatchPane)},
-    {"粘贴", rosterCommandId(RosterCommand::PasteList)},
-    {"打开文件", rosterCommandId(RosterCommand::OpenListFile)},
-    {"读取名单", rosterCommandId(RosterCommand::ReadList)},
-    {"修改", rosterCommandId(RosterCommand::ApplyCorrection)},
-    {"移除此行", rosterCommandId(RosterCommand::DropLine)},
-    {"保留重复", rosterCommandId(RosterCommand::KeepRepeat)},
-    {"移除有问题的行", rosterCommandId(RosterCommand::DropProblemLines)},
-    {"开始", rosterCommandId(RosterCommand::StartBatch)},
-    {"返回名单", rosterCommandId(RosterCommand::ShowMemberPane)},
-    {"取消", rosterCommandId(RosterCommand::CancelBatch)},
-};
-
+// A control's id by its name in the window: the ids the front-end gives the layout's rows.
 int idOf(Window window, std::string_view name) {
-    const auto find = [name](const auto& table) {
-        for (const NamedControl& control : table) {
-            if (control.name == name) return control.id;
-        }
-        return 0;
-    };
-    switch (window) {
-        case Window::Main:
-            return find(mainControls);
-        case Window::AddMember:
-            return find(dialogControls);
-        case Window::Roster:
-            break;
+    const layout::Window shape = window == Window::Main        ? layout::Window::Main
+                                 : window == Window::AddMember ? layout::Window::AddMemberDialog
+                                                               : layout::Window::Roster;
+    for (const layout::ControlPlace& place : layout::windowLayout(shape).controls) {
+        if (place.name == name) return controlId(place.role);
     }
-    return find(rosterControls);
+    if (shape == layout::Window::Roster) {
+        for (const layout::RosterButtonPlace& button : layout::rosterButtons()) {
+            if (button.name == name) return rosterButtonBaseId + static_cast<int>(button.command);
+        }
+    }
+    return 0;
 }
 
 ControlKind kindOf(HWND control) {

@@ -8,6 +8,7 @@
 #include "shell/front_end.h"
 #include "shell/win32/app_windows.h"
 #include "shell/win32/dpi.h"
+#include "shell/win32/tool_tip.h"
 #include "shell/win32/wide_text.h"
 
 namespace tavolin::win32 {
@@ -72,7 +73,6 @@ ScheduleGrid::ScheduleGrid(GridModel& model, HWND parent, int id, const LayoutRe
     };
     horizontalBar_ = makeBar(SBS_HORZ);
     verticalBar_ = makeBar(SBS_VERT);
-    makeTips();
     model_.setChangeListener([this] { follow(); });
     model_.setEditEnder([this] { finishEditing(true); });
     setViewport();
@@ -82,38 +82,37 @@ ScheduleGrid::~ScheduleGrid() {
     model_.setChangeListener(nullptr);
     model_.setEditEnder(nullptr);
     if (IsWindow(window_)) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    // Owned, not child windows: they would outlive the grid.
-    if (IsWindow(hoverTip_)) DestroyWindow(hoverTip_);
-    if (IsWindow(keyTip_)) DestroyWindow(keyTip_);
+    hoverTip_.reset();
+    keyTip_.reset();
 }
 
-void ScheduleGrid::makeTips() {
-    const auto makeTip = [this](UINT_PTR id, UINT flags) {
-        // Shown also while another of the program's windows is active; '&' is a character.
-        HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                   WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-        if (tip == nullptr) return tip;
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = flags;
-        tool.hwnd = window_;
-        tool.uId = id;
-        tool.lpszText = LPSTR_TEXTCALLBACKW;
-        GetClientRect(window_, &tool.rect);
-        SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        return tip;
-    };
-    hoverTip_ = makeTip(hoverToolId, 0);
-    keyTip_ = makeTip(keyToolId, TTF_TRACK | TTF_ABSOLUTE);
+// The tooltips are made when first needed: most starts of the program never show one.
+ToolTip& ScheduleGrid::madeHoverTip() {
+    if (!hoverTip_) {
+        hoverTip_ = std::make_unique<ToolTip>(ToolTip::Args{window_, hoverToolId, false});
+        hoverTip_->setMaxWidth(scaled(tipWidth, dpi_));
+    }
+    return *hoverTip_;
+}
+
+ToolTip& ScheduleGrid::madeKeyTip() {
+    if (!keyTip_) keyTip_ = std::make_unique<ToolTip>(ToolTip::Args{window_, keyToolId, true});
+    return *keyTip_;
+}
+
+HWND ScheduleGrid::hoverTip() {
+    return madeHoverTip().handle();
+}
+
+HWND ScheduleGrid::keyTip() {
+    return madeKeyTip().handle();
 }
 
 LRESULT ScheduleGrid::tipText(NMHDR& header) {
     auto& request = reinterpret_cast<NMTTDISPINFOW&>(header);
     std::u16string text;
     if (!model_.editing()) {
-        if (header.hwndFrom == keyTip_) {
+        if (keyTip_ && header.hwndFrom == keyTip_->handle()) {
             const GridCell current = model_.current();
             text = cellToolTip(current.row, current.column);
         } else if (pointerCell_) {
@@ -129,7 +128,6 @@ LRESULT ScheduleGrid::tipText(NMHDR& header) {
 }
 
 void ScheduleGrid::relayToHoverTip(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (hoverTip_ == nullptr) return;
     MSG relayed{};
     relayed.hwnd = window_;
     relayed.message = message;
@@ -138,7 +136,7 @@ void ScheduleGrid::relayToHoverTip(UINT message, WPARAM wParam, LPARAM lParam) {
     relayed.time = static_cast<DWORD>(GetMessageTime());
     relayed.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(window_, &relayed.pt);
-    SendMessageW(hoverTip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    madeHoverTip().relay(relayed);
 }
 
 void ScheduleGrid::pointerMoved(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -165,8 +163,11 @@ void ScheduleGrid::pointerMoved(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ScheduleGrid::hideHoverTip() {
-    if (hoverTip_ == nullptr) return;
-    SendMessageW(hoverTip_, TTM_POP, 0, 0);
+    if (!hoverTip_) {
+        pointerCell_.reset();
+        return;
+    }
+    hoverTip_->pop();
     // A move outside every tool, so that the next move over the grid starts the tooltip's wait
     // anew.
     relayToHoverTip(WM_MOUSEMOVE, 0, MAKELPARAM(-32000, -32000));
@@ -175,31 +176,23 @@ void ScheduleGrid::hideHoverTip() {
 
 void ScheduleGrid::showKeyTip() {
     hideKeyTip();
-    if (keyTip_ == nullptr || model_.editing() || GetFocus() != window_) return;
+    if (model_.editing() || GetFocus() != window_) return;
     hideHoverTip();
     const GridCell current = model_.current();
     const GridRect cell = model_.visibleCellRect(current.row, current.column);
     if (cell.isEmpty() || cellToolTip(current.row, current.column).empty()) return;
     POINT corner{cell.left, cell.top + cell.height};
     ClientToScreen(window_, &corner);
-    SendMessageW(keyTip_, TTM_SETMAXTIPWIDTH, 0, scaled(tipWidth, dpi_));
-    SendMessageW(keyTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(corner.x, corner.y));
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = window_;
-    tool.uId = keyToolId;
-    SendMessageW(keyTip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    ToolTip& tip = madeKeyTip();
+    tip.setMaxWidth(scaled(tipWidth, dpi_));
+    tip.showAt(corner);
     SetTimer(window_, keyTipTimer, keyTipShownFor, nullptr);
 }
 
 void ScheduleGrid::hideKeyTip() {
-    if (keyTip_ == nullptr || !IsWindowVisible(keyTip_)) return;
+    if (!keyTip_ || !keyTip_->shown()) return;
     KillTimer(window_, keyTipTimer);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = window_;
-    tool.uId = keyToolId;
-    SendMessageW(keyTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    keyTip_->hide();
 }
 
 void ScheduleGrid::setFont(HFONT font, int dpi) {
@@ -213,14 +206,9 @@ void ScheduleGrid::setFont(HFONT font, int dpi) {
 void ScheduleGrid::setViewport() {
     RECT client{};
     GetClientRect(window_, &client);
-    if (hoverTip_ != nullptr) {
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = window_;
-        tool.uId = hoverToolId;
-        tool.rect = client;
-        SendMessageW(hoverTip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-        SendMessageW(hoverTip_, TTM_SETMAXTIPWIDTH, 0, scaled(tipWidth, dpi_));
+    if (hoverTip_) {
+        hoverTip_->setToolRect(client);
+        hoverTip_->setMaxWidth(scaled(tipWidth, dpi_));
     }
     model_.setViewport({0, 0, client.right, client.bottom}, systemMetric(SM_CXVSCROLL, dpi_));
 }
@@ -495,7 +483,8 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NOTIFY: {
             auto& header = *reinterpret_cast<NMHDR*>(lParam);
             if (header.code == TTN_GETDISPINFOW &&
-                (header.hwndFrom == hoverTip_ || header.hwndFrom == keyTip_)) {
+                ((hoverTip_ && header.hwndFrom == hoverTip_->handle()) ||
+                 (keyTip_ && header.hwndFrom == keyTip_->handle()))) {
                 return tipText(header);
             }
             break;

@@ -200,7 +200,7 @@ void ScheduleGrid::setFont(HFONT font, int dpi) {
     dpi_ = dpi;
     if (editor_ != nullptr) SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     setViewport();
-    InvalidateRect(window_, nullptr, FALSE);
+    repaint();
 }
 
 void ScheduleGrid::setViewport() {
@@ -211,6 +211,14 @@ void ScheduleGrid::setViewport() {
         hoverTip_->setMaxWidth(scaled(tipWidth, dpi_));
     }
     model_.setViewport({0, 0, client.right, client.bottom}, systemMetric(SM_CXVSCROLL, dpi_));
+}
+
+void ScheduleGrid::repaint() {
+    // Under Wine every invalidation is a request to its server, and a batch changes hundreds of
+    // cells between two paints: the whole area waits for the next paint already.
+    if (repaintPending_) return;
+    InvalidateRect(window_, nullptr, FALSE);
+    repaintPending_ = true;
 }
 
 void ScheduleGrid::follow() {
@@ -247,7 +255,7 @@ void ScheduleGrid::follow() {
         SetWindowPos(editor_, nullptr, place.left, place.top, place.width, place.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(window_, nullptr, FALSE);
+    repaint();
 }
 
 void ScheduleGrid::paint(HDC context, const RECT& area) {
@@ -392,7 +400,7 @@ void ScheduleGrid::startEditing(std::optional<std::u16string> typed) {
     SetWindowPos(editor_, HWND_TOP, place.left, place.top, place.width, place.height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetFocus(editor_);
-    InvalidateRect(window_, nullptr, FALSE);
+    repaint();
 }
 
 void ScheduleGrid::finishEditing(bool keep) {
@@ -438,6 +446,7 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
+            repaintPending_ = false;
             PAINTSTRUCT paintInfo;
             HDC screen = BeginPaint(window_, &paintInfo);
             RECT client{};
@@ -465,13 +474,13 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_SETFOCUS:
             // The current cell shows only while the grid has the focus.
-            InvalidateRect(window_, nullptr, FALSE);
+            repaint();
             // Reached by the keyboard, the current cell says who is free there, as a hovered one
             // does: once the focus change is over.
             if (focusMovingByKeyboard) PostMessageW(window_, showKeyTipMessage, 0, 0);
             return 0;
         case WM_KILLFOCUS:
-            InvalidateRect(window_, nullptr, FALSE);
+            repaint();
             hideKeyTip();
             return 0;
         case showKeyTipMessage:

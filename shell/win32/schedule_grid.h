@@ -44,6 +44,8 @@ private:
                                             UINT_PTR, DWORD_PTR self);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void follow();
+    // The whole grid painted anew at the next paint.
+    void repaint();
     void setViewport();
     void paint(HDC context, const RECT& area);
     void scrolled(HWND bar, WORD request);
@@ -90,6 +92,8 @@ private:
     POINT pointer_{-1, -1};
     std::optional<GridCell> pointerCell_;
     bool trackingLeave_ = false;
+    // The whole client area is invalid: nothing is painted until the next WM_PAINT.
+    bool repaintPending_ = false;
     // The text of the tooltip being shown; the tooltip reads it when asked for it.
     std::wstring tipText_;
 };

@@ -80,9 +80,13 @@ LRESULT ListView::notify(NMHDR& header) {
 }
 
 void ListView::setRowCount(int count) {
+    // Drawn once at the end: the control would otherwise paint its scroll bars at once for each
+    // step (the count, the last column), each paint a round of requests to Wine's server.
+    SendMessageW(table_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(table_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
     clearSelection();
     fitLastColumn();
+    SendMessageW(table_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(table_, nullptr, TRUE);
 }
 

@@ -7,6 +7,7 @@
 
 #include "shell/front_end.h"
 #include "shell/win32/app_windows.h"
+#include "shell/win32/controls.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/tool_tip.h"
 #include "shell/win32/wide_text.h"
@@ -15,7 +16,6 @@ namespace tavolin::win32 {
 namespace {
 
 constexpr wchar_t gridClass[] = L"TavolinScheduleGrid";
-constexpr UINT_PTR subclassId = 1;
 // Lines one notch of the wheel scrolls, as the system's default.
 constexpr int wheelLines = 3;
 // The two tools of the grid's tooltips, the one message that shows the current cell's tooltip
@@ -386,8 +386,7 @@ void ScheduleGrid::startEditing(std::optional<std::u16string> typed) {
         editor_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, 0,
                                   0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
         SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
-        SetWindowSubclass(editor_, &ScheduleGrid::editorProcedure, subclassId,
-                          reinterpret_cast<DWORD_PTR>(this));
+        subclass(editor_, &ScheduleGrid::editorProcedure, reinterpret_cast<DWORD_PTR>(this));
     }
     const std::optional<GridModel::EditStart> start = model_.startEditing(std::move(typed));
     if (!start) return;
@@ -623,7 +622,7 @@ LRESULT CALLBACK ScheduleGrid::editorProcedure(HWND window, UINT message, WPARAM
             const MSG* key = reinterpret_cast<const MSG*>(lParam);
             if (key != nullptr && key->message == WM_KEYDOWN &&
                 (key->wParam == VK_RETURN || key->wParam == VK_ESCAPE)) {
-                return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTMESSAGE;
+                return callControl(window, message, wParam, lParam) | DLGC_WANTMESSAGE;
             }
             break;
         }
@@ -638,14 +637,14 @@ LRESULT CALLBACK ScheduleGrid::editorProcedure(HWND window, UINT message, WPARAM
             if (wParam == L'\r' || wParam == 0x1b) return 0;
             break;
         case WM_KILLFOCUS: {
-            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+            const LRESULT result = callControl(window, message, wParam, lParam);
             grid->finishEditing(true);
             return result;
         }
         default:
             break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return callControl(window, message, wParam, lParam);
 }
 
 }  // namespace tavolin::win32

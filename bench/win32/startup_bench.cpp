@@ -1,6 +1,7 @@
 // Start-up of the program's windows under Wine (or Windows) beside a minimal window program, each
-// taken inside the process from its creation to its first idle moment, and the whole process from
-// CreateProcess to its end; the means and medians of many runs, alternating, and the ratios.
+// taken inside the process from its creation to its first idle moment, the part of it from the
+// program's own first instruction ("own"), and the whole process from CreateProcess to its end;
+// the means and medians of many runs, alternating, and the ratios.
 //   startup_bench [RUNS]
 
 #include <windows.h>
@@ -20,6 +21,7 @@ struct Program {
     const char* name;
     std::filesystem::path file;
     std::vector<double> idleMs;
+    std::vector<double> ownMs;
     std::vector<double> wholeMs;
 };
 
@@ -42,8 +44,10 @@ bool runOnce(Program& program, const std::filesystem::path& figure) {
     CloseHandle(process.hProcess);
     std::ifstream in(figure);
     unsigned long long micros = 0;
-    if (code != 0 || !(in >> micros)) return false;
+    unsigned long long ownMicros = 0;
+    if (code != 0 || !(in >> micros >> ownMicros)) return false;
     program.idleMs.push_back(static_cast<double>(micros) / 1000.0);
+    program.ownMs.push_back(static_cast<double>(ownMicros) / 1000.0);
     program.wholeMs.push_back(whole);
     return true;
 }
@@ -68,10 +72,10 @@ int main(int argc, char** argv) {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::filesystem::path folder = std::filesystem::path(self).parent_path();
     std::vector<Program> programs = {
-        {"windows", folder / "startup_windows.exe", {}, {}},
-        {"windows+web", folder / "startup_program.exe", {}, {}},
-        {"minimal+man.", folder / "startup_minimal_manifest.exe", {}, {}},
-        {"minimal", folder / "startup_minimal.exe", {}, {}},
+        {"windows", folder / "startup_windows.exe", {}, {}, {}},
+        {"windows+web", folder / "startup_program.exe", {}, {}, {}},
+        {"minimal+man.", folder / "startup_minimal_manifest.exe", {}, {}, {}},
+        {"minimal", folder / "startup_minimal.exe", {}, {}, {}},
     };
     const std::filesystem::path figure =
         std::filesystem::temp_directory_path() /
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     for (Program& program : programs) {
         runOnce(program, figure);
         program.idleMs.clear();
+        program.ownMs.clear();
         program.wholeMs.clear();
     }
     for (int run = 0; run < runs; ++run) {
@@ -91,19 +96,21 @@ int main(int argc, char** argv) {
         }
     }
     std::filesystem::remove(figure);
-    std::printf("%-12s %12s %12s %12s %12s\n", "program", "idle mean", "idle median", "whole mean",
-                "whole median");
+    std::printf("%-12s %12s %12s %12s %12s %12s\n", "program", "idle mean", "idle median",
+                "own median", "whole mean", "whole median");
     for (const Program& program : programs) {
-        std::printf("%-12s %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", program.name,
-                    mean(program.idleMs), median(program.idleMs), mean(program.wholeMs),
-                    median(program.wholeMs));
+        std::printf("%-12s %9.1f ms %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", program.name,
+                    mean(program.idleMs), median(program.idleMs), median(program.ownMs),
+                    mean(program.wholeMs), median(program.wholeMs));
     }
     const Program& minimal = programs.back();
     for (std::size_t i = 0; i + 1 < programs.size(); ++i) {
-        std::printf("ratio %s / minimal: idle %.2fx (median %.2fx), whole %.2fx\n",
-                    programs[i].name, mean(programs[i].idleMs) / mean(minimal.idleMs),
-                    median(programs[i].idleMs) / median(minimal.idleMs),
-                    mean(programs[i].wholeMs) / mean(minimal.wholeMs));
+        std::printf(
+            "ratio %s / minimal: idle %.2fx (median %.2fx), own median %.2fx, whole %.2fx\n",
+            programs[i].name, mean(programs[i].idleMs) / mean(minimal.idleMs),
+            median(programs[i].idleMs) / median(minimal.idleMs),
+            median(programs[i].ownMs) / median(minimal.ownMs),
+            mean(programs[i].wholeMs) / mean(minimal.wholeMs));
     }
     return 0;
 }

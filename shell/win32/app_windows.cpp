@@ -50,8 +50,6 @@ bool focusMovingByKeyboard = false;
 
 namespace {
 
-constexpr UINT_PTR creditSubclassId = 1;
-
 // A control's caption from the layout.
 std::wstring captionOf(layout::Control control) {
     return wideFromUtf8(layout::place(control).caption);
@@ -111,7 +109,7 @@ LRESULT CALLBACK creditProcedure(HWND label, UINT message, WPARAM wParam, LPARAM
         default:
             break;
     }
-    return DefSubclassProc(label, message, wParam, lParam);
+    return callControl(label, message, wParam, lParam);
 }
 
 }  // namespace
@@ -231,7 +229,7 @@ void Win32FrontEnd::createMainWindow() {
                     break;
             }
         });
-    SetWindowSubclass(c.creditLabel, &win32::creditProcedure, win32::creditSubclassId, 0);
+    win32::subclass(c.creditLabel, &win32::creditProcedure, 0);
     // The credit line spans the window's width under the buttons' ends: below them, so that the
     // buttons draw over it and take the clicks.
     SetWindowPos(c.creditLabel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -10,8 +10,6 @@
 namespace tavolin::win32 {
 namespace {
 
-constexpr UINT_PTR subclassId = 1;
-
 bool isNavigationKey(WPARAM key) {
     return key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT || key == VK_HOME ||
            key == VK_END;
@@ -36,9 +34,9 @@ ComboBox::ComboBox(ListModel& model, HWND parent, int id, const LayoutRect& plac
     }
     setCommandTarget(box_, this);
     const auto self = reinterpret_cast<DWORD_PTR>(this);
-    SetWindowSubclass(box_, &ComboBox::boxProcedure, subclassId, self);
-    if (field_ != nullptr) SetWindowSubclass(field_, &ComboBox::fieldProcedure, subclassId, self);
-    if (list_ != nullptr) SetWindowSubclass(list_, &ComboBox::listProcedure, subclassId, self);
+    subclass(box_, &ComboBox::boxProcedure, self);
+    if (field_ != nullptr) subclass(field_, &ComboBox::fieldProcedure, self);
+    if (list_ != nullptr) subclass(list_, &ComboBox::listProcedure, self);
     model_.setChangeListener([this](ListChange change, int index) { follow(change, index); });
     fillList();
     showField();
@@ -48,9 +46,9 @@ ComboBox::~ComboBox() {
     model_.setChangeListener(nullptr);
     if (IsWindow(box_)) {
         setCommandTarget(box_, nullptr);
-        RemoveWindowSubclass(box_, &ComboBox::boxProcedure, subclassId);
-        if (field_ != nullptr) RemoveWindowSubclass(field_, &ComboBox::fieldProcedure, subclassId);
-        if (list_ != nullptr) RemoveWindowSubclass(list_, &ComboBox::listProcedure, subclassId);
+        removeSubclass(box_);
+        if (field_ != nullptr) removeSubclass(field_);
+        if (list_ != nullptr) removeSubclass(list_);
     }
 }
 
@@ -113,10 +111,6 @@ void ComboBox::follow(ListChange change, int index) {
 void ComboBox::fillList() {
     const bool wasFollowing = following_;
     following_ = true;
-    // The subclasses stand aside while the items go in: each message through one looks it up as
-    // a window property, which under Wine is a request to its server, two for every item.
-    RemoveWindowSubclass(box_, &ComboBox::boxProcedure, subclassId);
-    if (list_ != nullptr) RemoveWindowSubclass(list_, &ComboBox::listProcedure, subclassId);
     // Drawn once at the end: a list that redraws (and recomputes its scroll bar) for each of
     // thousands of items takes seconds.
     SendMessageW(box_, WM_SETREDRAW, FALSE, 0);
@@ -137,9 +131,6 @@ void ComboBox::fillList() {
     }
     SendMessageW(box_, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(box_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
-    const auto self = reinterpret_cast<DWORD_PTR>(this);
-    SetWindowSubclass(box_, &ComboBox::boxProcedure, subclassId, self);
-    if (list_ != nullptr) SetWindowSubclass(list_, &ComboBox::listProcedure, subclassId, self);
     following_ = wasFollowing;
 }
 
@@ -220,7 +211,7 @@ LRESULT CALLBACK ComboBox::fieldProcedure(HWND window, UINT message, WPARAM wPar
                 const MSG* key = reinterpret_cast<const MSG*>(lParam);
                 if (key->message == WM_KEYDOWN &&
                     (key->wParam == VK_RETURN || (key->wParam == VK_ESCAPE && box->dropped()))) {
-                    return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTMESSAGE;
+                    return callControl(window, message, wParam, lParam) | DLGC_WANTMESSAGE;
                 }
             }
             break;
@@ -247,7 +238,7 @@ LRESULT CALLBACK ComboBox::fieldProcedure(HWND window, UINT message, WPARAM wPar
         default:
             break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return callControl(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK ComboBox::boxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -255,7 +246,7 @@ LRESULT CALLBACK ComboBox::boxProcedure(HWND window, UINT message, WPARAM wParam
     auto* box = reinterpret_cast<ComboBox*>(self);
     // The wheel over a closed box would step its selection behind the model's back.
     if (message == WM_MOUSEWHEEL && !box->dropped()) return 0;
-    return DefSubclassProc(window, message, wParam, lParam);
+    return callControl(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK ComboBox::listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -265,7 +256,7 @@ LRESULT CALLBACK ComboBox::listProcedure(HWND window, UINT message, WPARAM wPara
         (message == WM_KEYDOWN && isNavigationKey(wParam))) {
         box->listTouched_ = true;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return callControl(window, message, wParam, lParam);
 }
 
 }  // namespace tavolin::win32

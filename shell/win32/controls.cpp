@@ -159,4 +159,78 @@ void setVisible(HWND control, bool visible) {
         ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
 }
 
+namespace {
+
+struct Subclassed {
+    HWND control;
+    WNDPROC original;
+    SUBCLASSPROC procedure;  // none: the link stays (another was made over it), and passes through
+    DWORD_PTR data;
+};
+
+// The controls live on the user-interface thread, and so does this list.
+std::vector<Subclassed>& subclassedControls() {
+    static std::vector<Subclassed> controls;
+    return controls;
+}
+
+Subclassed* subclassedEntry(HWND control) {
+    for (Subclassed& entry : subclassedControls()) {
+        if (entry.control == control) return &entry;
+    }
+    return nullptr;
+}
+
+LRESULT CALLBACK subclassedProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Subclassed* entry = subclassedEntry(control);
+    if (entry == nullptr) return DefWindowProcW(control, message, wParam, lParam);
+    // Copied: the procedure may link or unlink controls.
+    const Subclassed link = *entry;
+    if (message == WM_NCDESTROY) {
+        removeSubclass(control);
+        return CallWindowProcW(link.original, control, message, wParam, lParam);
+    }
+    if (link.procedure == nullptr)
+        return CallWindowProcW(link.original, control, message, wParam, lParam);
+    return link.procedure(control, message, wParam, lParam, 0, link.data);
+}
+
+}  // namespace
+
+void subclass(HWND control, SUBCLASSPROC procedure, DWORD_PTR data) {
+    if (control == nullptr) return;
+    if (Subclassed* entry = subclassedEntry(control)) {
+        entry->procedure = procedure;
+        entry->data = data;
+        return;
+    }
+    const auto original = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&subclassedProcedure)));
+    subclassedControls().push_back({control, original, procedure, data});
+}
+
+void removeSubclass(HWND control) {
+    std::vector<Subclassed>& controls = subclassedControls();
+    for (auto entry = controls.begin(); entry != controls.end(); ++entry) {
+        if (entry->control != control) continue;
+        const bool onTop = IsWindow(control) && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(
+                                                    control, GWLP_WNDPROC)) == &subclassedProcedure;
+        if (IsWindow(control) && !onTop) {
+            // Another link was made over this one: it can only step aside.
+            entry->procedure = nullptr;
+            return;
+        }
+        if (onTop)
+            SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry->original));
+        controls.erase(entry);
+        return;
+    }
+}
+
+LRESULT callControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Subclassed* entry = subclassedEntry(control);
+    if (entry == nullptr) return DefWindowProcW(control, message, wParam, lParam);
+    return CallWindowProcW(entry->original, control, message, wParam, lParam);
+}
+
 }  // namespace tavolin::win32

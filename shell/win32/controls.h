@@ -4,11 +4,15 @@
 // hands its children's notifications (WM_COMMAND) to the wrapper of the child that sent them.
 
 #include <windows.h>
+// clang-format off
+#include <commctrl.h>
+// clang-format on
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/win32/dpi.h"
 
@@ -107,5 +111,14 @@ private:
 
 // Shows or hides a control, sending nothing when it already is so.
 void setVisible(HWND control, bool visible);
+
+// A control's messages through a procedure of the program's first, as with SetWindowSubclass, but
+// the link kept in the program's own memory: the system's subclass is a window property, and under
+// Wine every message through it asks Wine's server for the property (a combo box's start-up alone
+// sends hundreds). The procedure has the SUBCLASSPROC form; callControl stands for
+// DefSubclassProc. One procedure per control; the link goes with the control.
+void subclass(HWND control, SUBCLASSPROC procedure, DWORD_PTR data);
+void removeSubclass(HWND control);
+LRESULT callControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace tavolin::win32

@@ -27,17 +27,43 @@ std::atomic<HWND> postBox{nullptr};
 std::mutex postedMutex;
 std::deque<std::function<void()>> postedWork;
 
+// One piece of work per wake-up: between two pieces the thread goes back to its loop, where
+// what the user does and what needs painting comes first (dispatch).
 void runPosted() {
-    for (;;) {
-        std::function<void()> work;
-        {
-            const std::lock_guard lock(postedMutex);
-            if (postedWork.empty()) return;
-            work = std::move(postedWork.front());
-            postedWork.pop_front();
-        }
-        work();
+    std::function<void()> work;
+    {
+        const std::lock_guard lock(postedMutex);
+        if (postedWork.empty()) return;
+        work = std::move(postedWork.front());
+        postedWork.pop_front();
     }
+    work();
+}
+
+void deliver(MSG& message) {
+    if (takeDialogKey(message)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+// The input, paints and timers waiting in the queue. The system hands posted messages out before
+// them, and a batch whose every step posts the next would keep the windows from answering (and
+// from painting) until its end. Bounded, should a window keep asking to be painted.
+void deliverWaiting() {
+    constexpr int most = 64;
+    MSG waiting;
+    for (int i = 0;
+         i < most && PeekMessageW(&waiting, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | PM_QS_PAINT);
+         ++i) {
+        if (waiting.message == WM_QUIT) {
+            // The loop that waits for it must still see it.
+            PostQuitMessage(static_cast<int>(waiting.wParam));
+            return;
+        }
+        deliver(waiting);
+    }
+    for (int i = 0; i < most && PeekMessageW(&waiting, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE); ++i)
+        deliver(waiting);
 }
 
 LRESULT CALLBACK postBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -65,9 +91,11 @@ bool openPostBox() {
 }
 
 void dispatch(MSG& message) {
-    if (takeDialogKey(message)) return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    if (message.message == runPostedWork && message.hwnd != nullptr &&
+        message.hwnd == postBox.load()) {
+        deliverWaiting();
+    }
+    deliver(message);
 }
 
 void postToUiThread(std::function<void()> work) {

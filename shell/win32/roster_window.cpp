@@ -1,7 +1,5 @@
 // The Win32 front-end's roster window "成员名单": it shows rosterWindowModel() with the system's
-// controls and forwards the user's clicks, selections and typing to it. Both tables are virtual
-// list views (LVS_OWNERDATA) that ask for each cell as they paint it, so that a list of many
-// thousand lines is never copied into a control.
+// controls and forwards the user's clicks, selections and typing to it.
 
 #include "shell/win32/roster_window.h"
 
@@ -22,6 +20,7 @@
 #include "shell/win32/combo_box.h"
 #include "shell/win32/controls.h"
 #include "shell/win32/event_pump.h"
+#include "shell/win32/list_view.h"
 #include "shell/win32/top_window.h"
 #include "shell/win32/wide_text.h"
 #include "shell/win32/win32_front_end.h"
@@ -52,123 +51,40 @@ private:
     bool was_;
 };
 
-// One of the window's two tables over the model: a report-style virtual list view.
-class RosterTable : public CommandTarget {
+// One of the window's two tables over the model.
+class RosterTable {
 public:
     enum class Kind { Members, Lines };
 
-    RosterTable(Kind kind, HWND parent, int id, const LayoutRect& place) : kind_(kind) {
-        DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT |
-                      LVS_OWNERDATA | LVS_SHOWSELALWAYS;
-        if (kind_ == Kind::Lines) style |= LVS_SINGLESEL;
-        table_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, place.left, place.top,
-                                 place.width, place.height, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-        // Whole rows are selected; a text cut short by its column shows whole on hovering.
-        const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER;
-        SendMessageW(table_, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
-        const std::size_t columns = kind_ == Kind::Members
-                                        ? RosterWindowModel::memberHeadings.size()
-                                        : RosterWindowModel::lineHeadings.size();
-        for (std::size_t i = 0; i < columns; ++i) {
-            std::wstring heading =
-                wideFromUtf8(kind_ == Kind::Members ? RosterWindowModel::memberHeadings[i]
-                                                    : RosterWindowModel::lineHeadings[i]);
-            LVCOLUMNW column{};
-            column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-            column.pszText = heading.data();
-            column.cx = 60;
-            column.iSubItem = static_cast<int>(i);
-            SendMessageW(table_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-        }
-        setCommandTarget(table_, this);
+    RosterTable(Kind kind, HWND parent, int id, const LayoutRect& place)
+        : kind_(kind),
+          table_(parent, id, place,
+                 {kind == Kind::Members
+                      ? std::span<const char* const>(RosterWindowModel::memberHeadings)
+                      : std::span<const char* const>(RosterWindowModel::lineHeadings),
+                  kind == Kind::Lines}) {
+        table_.cellText = [this](int row, int column) -> const std::u16string& {
+            return cell(row, column);
+        };
+        table_.selectionChanged = [this] { selectionMayHaveChanged(); };
+        table_.drawRow = [this](NMLVCUSTOMDRAW& look) { return draw(look); };
     }
-    ~RosterTable() override {
-        if (IsWindow(table_)) setCommandTarget(table_, nullptr);
+    ~RosterTable() {
         if (struckFont_ != nullptr) DeleteObject(struckFont_);
     }
     RosterTable(const RosterTable&) = delete;
     RosterTable& operator=(const RosterTable&) = delete;
 
-    HWND handle() const { return table_; }
-    void command(WORD) override {}
-
-    LRESULT notify(NMHDR& header) override {
-        switch (header.code) {
-            case LVN_GETDISPINFOW: {
-                LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
-                if ((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr &&
-                    item.cchTextMax > 0) {
-                    const std::u16string& text = cell(item.iItem, item.iSubItem);
-                    const std::size_t length =
-                        std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
-                    std::copy_n(text.begin(), length, item.pszText);
-                    item.pszText[length] = L'\0';
-                }
-                return 0;
-            }
-            case LVN_ITEMCHANGED: {
-                const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-                if ((change.uChanged & LVIF_STATE) != 0 &&
-                    ((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) {
-                    selectionMayHaveChanged();
-                }
-                return 0;
-            }
-            case LVN_ODSTATECHANGED: {
-                const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
-                if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) {
-                    selectionMayHaveChanged();
-                }
-                return 0;
-            }
-            case NM_CUSTOMDRAW:
-                return draw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
-            default:
-                return 0;
-        }
-    }
+    HWND handle() const { return table_.handle(); }
+    ListView& table() { return table_; }
 
     // The table anew: as many rows as the model has, none selected, all repainted.
     void renew() {
         const FollowingModel following;
-        const int count = kind_ == Kind::Members ? model().memberCount() : model().lineCount();
-        SendMessageW(table_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
-        clearSelection();
-        fitLastColumn();
-        InvalidateRect(table_, nullptr, TRUE);
+        table_.setRowCount(kind_ == Kind::Members ? model().memberCount() : model().lineCount());
     }
 
-    void rowChanged(int row) {
-        SendMessageW(table_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
-    }
-
-    void clearSelection() {
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED;
-        SendMessageW(table_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                     reinterpret_cast<LPARAM>(&state));
-    }
-
-    void select(int row, bool focus) {
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED | (focus ? LVIS_FOCUSED : 0u);
-        state.state = state.stateMask;
-        SendMessageW(table_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(&state));
-    }
-
-    // The rows the control shows selected, ascending.
-    std::vector<int> selectedRows() const {
-        std::vector<int> rows;
-        int row = -1;
-        while ((row = static_cast<int>(SendMessageW(
-                    table_, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0) {
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    void rowChanged(int row) { table_.redrawRow(row); }
 
     // The column widths of the layout at the DPI, the last column taking the rest; the font of
     // the struck-out lines.
@@ -176,9 +92,9 @@ public:
         const std::span<const int> widths = kind_ == Kind::Members
                                                 ? std::span<const int>(layout::memberColumnWidths)
                                                 : std::span<const int>(layout::lineColumnWidths);
-        for (std::size_t i = 0; i + 1 < widths.size(); ++i)
-            SendMessageW(table_, LVM_SETCOLUMNWIDTH, i, scaled(widths[i], dpi));
-        fitLastColumn();
+        std::vector<int> shown;
+        for (const int width : widths) shown.push_back(scaled(width, dpi));
+        table_.setColumnWidths(shown);
         if (struckFont_ != nullptr) DeleteObject(struckFont_);
         struckFont_ = nullptr;
         LOGFONTW look{};
@@ -192,7 +108,7 @@ public:
     // click deselects, then selects: one report, of the end).
     void reportSelection() {
         reportPending_ = false;
-        const std::vector<int> rows = selectedRows();
+        const std::vector<int> rows = table_.selectedRows();
         if (kind_ == Kind::Members) {
             if (rows != model().selectedMembers()) model().selectMembers(rows);
             return;
@@ -204,7 +120,6 @@ public:
 private:
     const std::u16string& cell(int row, int column) const {
         static const std::u16string none;
-        if (column < 0) return none;
         const auto at = static_cast<std::size_t>(column);
         if (kind_ == Kind::Members) {
             const RosterMemberRow& member = model().member(row);
@@ -214,48 +129,31 @@ private:
         return at < line.cells.size() ? line.cells[at] : none;
     }
 
-    void fitLastColumn() {
-        const std::size_t last = (kind_ == Kind::Members ? RosterWindowModel::memberHeadings.size()
-                                                         : RosterWindowModel::lineHeadings.size()) -
-                                 1;
-        SendMessageW(table_, LVM_SETCOLUMNWIDTH, last, LVSCW_AUTOSIZE_USEHEADER);
-    }
-
     // The selected rows in the selection's colours also while the focus is elsewhere (the
     // system's own grey is hardly seen there); the preview's marked and dropped lines as
     // previewLineLook says.
     LRESULT draw(NMLVCUSTOMDRAW& draw) {
-        switch (draw.nmcd.dwDrawStage) {
-            case CDDS_PREPAINT:
-                return CDRF_NOTIFYITEMDRAW;
-            case CDDS_ITEMPREPAINT: {
-                const int row = static_cast<int>(draw.nmcd.dwItemSpec);
-                const bool selected = SendMessageW(table_, LVM_GETITEMSTATE, draw.nmcd.dwItemSpec,
-                                                   LVIS_SELECTED) != 0;
-                PreviewLineLook look;
-                if (kind_ == Kind::Lines) look = previewLineLook(model().line(row));
-                if (selected) {
-                    look.background = GetSysColor(COLOR_HIGHLIGHT);
-                    look.text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-                    // The control would paint its own selection over the colours given.
-                    draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
-                }
-                if (!look.background && !look.text && !look.struckOut) return CDRF_DODEFAULT;
-                if (look.background) draw.clrTextBk = *look.background;
-                if (look.text) draw.clrText = *look.text;
-                if (look.struckOut && struckFont_ != nullptr)
-                    SelectObject(draw.nmcd.hdc, struckFont_);
-                return CDRF_NEWFONT;
-            }
-            default:
-                return CDRF_DODEFAULT;
+        const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+        const bool selected = table_.isSelected(row);
+        PreviewLineLook look;
+        if (kind_ == Kind::Lines) look = previewLineLook(model().line(row));
+        if (selected) {
+            look.background = GetSysColor(COLOR_HIGHLIGHT);
+            look.text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            // The control would paint its own selection over the colours given.
+            draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
         }
+        if (!look.background && !look.text && !look.struckOut) return CDRF_DODEFAULT;
+        if (look.background) draw.clrTextBk = *look.background;
+        if (look.text) draw.clrText = *look.text;
+        if (look.struckOut && struckFont_ != nullptr) SelectObject(draw.nmcd.hdc, struckFont_);
+        return CDRF_NEWFONT;
     }
 
     void selectionMayHaveChanged();
 
     Kind kind_;
-    HWND table_ = nullptr;
+    ListView table_;
     HFONT struckFont_ = nullptr;
     bool reportPending_ = false;
 };
@@ -289,15 +187,15 @@ void RosterTable::selectionMayHaveChanged() {
 
 void showSelection() {
     const FollowingModel following;
-    RosterTable& members = *parts->memberTable;
+    ListView& members = parts->memberTable->table();
     members.clearSelection();
     for (const int row : model().selectedMembers()) members.select(row, false);
-    RosterTable& lines = *parts->lineTable;
+    ListView& lines = parts->lineTable->table();
     lines.clearSelection();
     const int chosen = model().chosenLine();
     if (chosen >= 0) {
         lines.select(chosen, true);
-        SendMessageW(lines.handle(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(chosen), FALSE);
+        lines.ensureVisible(chosen);
     }
 }
 

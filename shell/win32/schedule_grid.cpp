@@ -7,14 +7,15 @@
 
 #include "shell/front_end.h"
 #include "shell/win32/app_windows.h"
+#include "shell/win32/controls.h"
 #include "shell/win32/dpi.h"
+#include "shell/win32/tool_tip.h"
 #include "shell/win32/wide_text.h"
 
 namespace tavolin::win32 {
 namespace {
 
 constexpr wchar_t gridClass[] = L"TavolinScheduleGrid";
-constexpr UINT_PTR subclassId = 1;
 // Lines one notch of the wheel scrolls, as the system's default.
 constexpr int wheelLines = 3;
 // The two tools of the grid's tooltips, the one message that shows the current cell's tooltip
@@ -72,7 +73,6 @@ ScheduleGrid::ScheduleGrid(GridModel& model, HWND parent, int id, const LayoutRe
     };
     horizontalBar_ = makeBar(SBS_HORZ);
     verticalBar_ = makeBar(SBS_VERT);
-    makeTips();
     model_.setChangeListener([this] { follow(); });
     model_.setEditEnder([this] { finishEditing(true); });
     setViewport();
@@ -82,38 +82,37 @@ ScheduleGrid::~ScheduleGrid() {
     model_.setChangeListener(nullptr);
     model_.setEditEnder(nullptr);
     if (IsWindow(window_)) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    // Owned, not child windows: they would outlive the grid.
-    if (IsWindow(hoverTip_)) DestroyWindow(hoverTip_);
-    if (IsWindow(keyTip_)) DestroyWindow(keyTip_);
+    hoverTip_.reset();
+    keyTip_.reset();
 }
 
-void ScheduleGrid::makeTips() {
-    const auto makeTip = [this](UINT_PTR id, UINT flags) {
-        // Shown also while another of the program's windows is active; '&' is a character.
-        HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                   WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-        if (tip == nullptr) return tip;
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = flags;
-        tool.hwnd = window_;
-        tool.uId = id;
-        tool.lpszText = LPSTR_TEXTCALLBACKW;
-        GetClientRect(window_, &tool.rect);
-        SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        return tip;
-    };
-    hoverTip_ = makeTip(hoverToolId, 0);
-    keyTip_ = makeTip(keyToolId, TTF_TRACK | TTF_ABSOLUTE);
+// The tooltips are made when first needed: most starts of the program never show one.
+ToolTip& ScheduleGrid::madeHoverTip() {
+    if (!hoverTip_) {
+        hoverTip_ = std::make_unique<ToolTip>(ToolTip::Args{window_, hoverToolId, false});
+        hoverTip_->setMaxWidth(scaled(tipWidth, dpi_));
+    }
+    return *hoverTip_;
+}
+
+ToolTip& ScheduleGrid::madeKeyTip() {
+    if (!keyTip_) keyTip_ = std::make_unique<ToolTip>(ToolTip::Args{window_, keyToolId, true});
+    return *keyTip_;
+}
+
+HWND ScheduleGrid::hoverTip() {
+    return madeHoverTip().handle();
+}
+
+HWND ScheduleGrid::keyTip() {
+    return madeKeyTip().handle();
 }
 
 LRESULT ScheduleGrid::tipText(NMHDR& header) {
     auto& request = reinterpret_cast<NMTTDISPINFOW&>(header);
     std::u16string text;
     if (!model_.editing()) {
-        if (header.hwndFrom == keyTip_) {
+        if (keyTip_ && header.hwndFrom == keyTip_->handle()) {
             const GridCell current = model_.current();
             text = cellToolTip(current.row, current.column);
         } else if (pointerCell_) {
@@ -129,7 +128,6 @@ LRESULT ScheduleGrid::tipText(NMHDR& header) {
 }
 
 void ScheduleGrid::relayToHoverTip(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (hoverTip_ == nullptr) return;
     MSG relayed{};
     relayed.hwnd = window_;
     relayed.message = message;
@@ -138,7 +136,7 @@ void ScheduleGrid::relayToHoverTip(UINT message, WPARAM wParam, LPARAM lParam) {
     relayed.time = static_cast<DWORD>(GetMessageTime());
     relayed.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(window_, &relayed.pt);
-    SendMessageW(hoverTip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    madeHoverTip().relay(relayed);
 }
 
 void ScheduleGrid::pointerMoved(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -165,8 +163,11 @@ void ScheduleGrid::pointerMoved(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ScheduleGrid::hideHoverTip() {
-    if (hoverTip_ == nullptr) return;
-    SendMessageW(hoverTip_, TTM_POP, 0, 0);
+    if (!hoverTip_) {
+        pointerCell_.reset();
+        return;
+    }
+    hoverTip_->pop();
     // A move outside every tool, so that the next move over the grid starts the tooltip's wait
     // anew.
     relayToHoverTip(WM_MOUSEMOVE, 0, MAKELPARAM(-32000, -32000));
@@ -175,31 +176,23 @@ void ScheduleGrid::hideHoverTip() {
 
 void ScheduleGrid::showKeyTip() {
     hideKeyTip();
-    if (keyTip_ == nullptr || model_.editing() || GetFocus() != window_) return;
+    if (model_.editing() || GetFocus() != window_) return;
     hideHoverTip();
     const GridCell current = model_.current();
     const GridRect cell = model_.visibleCellRect(current.row, current.column);
     if (cell.isEmpty() || cellToolTip(current.row, current.column).empty()) return;
     POINT corner{cell.left, cell.top + cell.height};
     ClientToScreen(window_, &corner);
-    SendMessageW(keyTip_, TTM_SETMAXTIPWIDTH, 0, scaled(tipWidth, dpi_));
-    SendMessageW(keyTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(corner.x, corner.y));
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = window_;
-    tool.uId = keyToolId;
-    SendMessageW(keyTip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    ToolTip& tip = madeKeyTip();
+    tip.setMaxWidth(scaled(tipWidth, dpi_));
+    tip.showAt(corner);
     SetTimer(window_, keyTipTimer, keyTipShownFor, nullptr);
 }
 
 void ScheduleGrid::hideKeyTip() {
-    if (keyTip_ == nullptr || !IsWindowVisible(keyTip_)) return;
+    if (!keyTip_ || !keyTip_->shown()) return;
     KillTimer(window_, keyTipTimer);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = window_;
-    tool.uId = keyToolId;
-    SendMessageW(keyTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    keyTip_->hide();
 }
 
 void ScheduleGrid::setFont(HFONT font, int dpi) {
@@ -207,22 +200,25 @@ void ScheduleGrid::setFont(HFONT font, int dpi) {
     dpi_ = dpi;
     if (editor_ != nullptr) SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     setViewport();
-    InvalidateRect(window_, nullptr, FALSE);
+    repaint();
 }
 
 void ScheduleGrid::setViewport() {
     RECT client{};
     GetClientRect(window_, &client);
-    if (hoverTip_ != nullptr) {
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = window_;
-        tool.uId = hoverToolId;
-        tool.rect = client;
-        SendMessageW(hoverTip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-        SendMessageW(hoverTip_, TTM_SETMAXTIPWIDTH, 0, scaled(tipWidth, dpi_));
+    if (hoverTip_) {
+        hoverTip_->setToolRect(client);
+        hoverTip_->setMaxWidth(scaled(tipWidth, dpi_));
     }
     model_.setViewport({0, 0, client.right, client.bottom}, systemMetric(SM_CXVSCROLL, dpi_));
+}
+
+void ScheduleGrid::repaint() {
+    // Under Wine every invalidation is a request to its server, and a batch changes hundreds of
+    // cells between two paints: the whole area waits for the next paint already.
+    if (repaintPending_) return;
+    InvalidateRect(window_, nullptr, FALSE);
+    repaintPending_ = true;
 }
 
 void ScheduleGrid::follow() {
@@ -259,7 +255,7 @@ void ScheduleGrid::follow() {
         SetWindowPos(editor_, nullptr, place.left, place.top, place.width, place.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(window_, nullptr, FALSE);
+    repaint();
 }
 
 void ScheduleGrid::paint(HDC context, const RECT& area) {
@@ -390,8 +386,7 @@ void ScheduleGrid::startEditing(std::optional<std::u16string> typed) {
         editor_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, 0,
                                   0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
         SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
-        SetWindowSubclass(editor_, &ScheduleGrid::editorProcedure, subclassId,
-                          reinterpret_cast<DWORD_PTR>(this));
+        subclass(editor_, &ScheduleGrid::editorProcedure, reinterpret_cast<DWORD_PTR>(this));
     }
     const std::optional<GridModel::EditStart> start = model_.startEditing(std::move(typed));
     if (!start) return;
@@ -404,7 +399,7 @@ void ScheduleGrid::startEditing(std::optional<std::u16string> typed) {
     SetWindowPos(editor_, HWND_TOP, place.left, place.top, place.width, place.height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetFocus(editor_);
-    InvalidateRect(window_, nullptr, FALSE);
+    repaint();
 }
 
 void ScheduleGrid::finishEditing(bool keep) {
@@ -450,6 +445,7 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
+            repaintPending_ = false;
             PAINTSTRUCT paintInfo;
             HDC screen = BeginPaint(window_, &paintInfo);
             RECT client{};
@@ -477,13 +473,13 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_SETFOCUS:
             // The current cell shows only while the grid has the focus.
-            InvalidateRect(window_, nullptr, FALSE);
+            repaint();
             // Reached by the keyboard, the current cell says who is free there, as a hovered one
             // does: once the focus change is over.
             if (focusMovingByKeyboard) PostMessageW(window_, showKeyTipMessage, 0, 0);
             return 0;
         case WM_KILLFOCUS:
-            InvalidateRect(window_, nullptr, FALSE);
+            repaint();
             hideKeyTip();
             return 0;
         case showKeyTipMessage:
@@ -495,7 +491,8 @@ LRESULT ScheduleGrid::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NOTIFY: {
             auto& header = *reinterpret_cast<NMHDR*>(lParam);
             if (header.code == TTN_GETDISPINFOW &&
-                (header.hwndFrom == hoverTip_ || header.hwndFrom == keyTip_)) {
+                ((hoverTip_ && header.hwndFrom == hoverTip_->handle()) ||
+                 (keyTip_ && header.hwndFrom == keyTip_->handle()))) {
                 return tipText(header);
             }
             break;
@@ -625,7 +622,7 @@ LRESULT CALLBACK ScheduleGrid::editorProcedure(HWND window, UINT message, WPARAM
             const MSG* key = reinterpret_cast<const MSG*>(lParam);
             if (key != nullptr && key->message == WM_KEYDOWN &&
                 (key->wParam == VK_RETURN || key->wParam == VK_ESCAPE)) {
-                return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTMESSAGE;
+                return callControl(window, message, wParam, lParam) | DLGC_WANTMESSAGE;
             }
             break;
         }
@@ -640,14 +637,14 @@ LRESULT CALLBACK ScheduleGrid::editorProcedure(HWND window, UINT message, WPARAM
             if (wParam == L'\r' || wParam == 0x1b) return 0;
             break;
         case WM_KILLFOCUS: {
-            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+            const LRESULT result = callControl(window, message, wParam, lParam);
             grid->finishEditing(true);
             return result;
         }
         default:
             break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return callControl(window, message, wParam, lParam);
 }
 
 }  // namespace tavolin::win32

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "shell/win32/dpi.h"
 
 namespace tavolin::win32 {
+
+class ToolTip;
 
 class ScheduleGrid {
 public:
@@ -28,9 +31,9 @@ public:
     HWND verticalBar() const { return verticalBar_; }
     GridModel& model() const { return model_; }
     // The tooltip of the cell under the pointer, and the one of the current cell reached by the
-    // keyboard (a tracking tooltip at the cell's bottom-left).
-    HWND hoverTip() const { return hoverTip_; }
-    HWND keyTip() const { return keyTip_; }
+    // keyboard (a tracking tooltip at the cell's bottom-left). Each is made when first needed.
+    HWND hoverTip();
+    HWND keyTip();
     // The font of the cells and the editor, and the DPI its sizes are for.
     void setFont(HFONT font, int dpi);
 
@@ -41,13 +44,16 @@ private:
                                             UINT_PTR, DWORD_PTR self);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void follow();
+    // The whole grid painted anew at the next paint.
+    void repaint();
     void setViewport();
     void paint(HDC context, const RECT& area);
     void scrolled(HWND bar, WORD request);
     void wheel(int delta, bool sideways);
     void startEditing(std::optional<std::u16string> typed);
     void finishEditing(bool keep);
-    void makeTips();
+    ToolTip& madeHoverTip();
+    ToolTip& madeKeyTip();
     void pointerMoved(UINT message, WPARAM wParam, LPARAM lParam);
     void relayToHoverTip(UINT message, WPARAM wParam, LPARAM lParam);
     void showKeyTip();
@@ -79,13 +85,15 @@ private:
     };
     std::optional<BarSetting> horizontalSetting_;
     std::optional<BarSetting> verticalSetting_;
-    HWND hoverTip_ = nullptr;
-    HWND keyTip_ = nullptr;
+    std::unique_ptr<ToolTip> hoverTip_;
+    std::unique_ptr<ToolTip> keyTip_;
     // The pointer's last place in the client area, and the body cell there (none: outside the
     // body, or not yet known).
     POINT pointer_{-1, -1};
     std::optional<GridCell> pointerCell_;
     bool trackingLeave_ = false;
+    // The whole client area is invalid: nothing is painted until the next WM_PAINT.
+    bool repaintPending_ = false;
     // The text of the tooltip being shown; the tooltip reads it when asked for it.
     std::wstring tipText_;
 };

@@ -106,9 +106,12 @@ fi
 # Debug without debug information: linking the statically linked test programs with it took a
 # third of the build, and nothing here reads it (for a debugger, configure a tree of your own).
 # No benchmarks: no test runs them, and they have a Release tree of their own (see the README).
+# lld links the statically linked test programs in seconds, where GNU ld took a minute and more of
+# processor time for the bigger ones.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 \
-      -DTAVOLIN_SANITIZE=OFF -DTAVOLIN_BUILD_TESTS=ON -DTAVOLIN_BUILD_BENCH=OFF >/dev/null
+      -DTAVOLIN_SANITIZE=OFF -DTAVOLIN_BUILD_TESTS=ON -DTAVOLIN_BUILD_BENCH=OFF \
+      -DTAVOLIN_LINKER=lld >/dev/null
 cmake --build "$build" -j2
 
 # ---- Tests under Wine --------------------------------------------------------------------------

@@ -11,9 +11,15 @@ bash scripts/install-deps.sh --with-windows
 bash scripts/check-format.sh
 
 # No tavolin-demo here: no Linux test runs it (the Windows build, which checks its imports, has it).
+# Line tables only (-g1): the sanitizers' reports name the function, file and line with them, and
+# full debug information cost compile and link time that nothing here uses (for a debugger,
+# configure a tree of your own).
+# A unity build: the sources of each library share one compilation of the headers they include
+# (Qt's above all); the test programs are compiled file by file (tests/CMakeLists.txt).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVOLIN_SANITIZE=ON \
       -DTAVOLIN_BUILD_TESTS=ON -DTAVOLIN_WERROR=ON -DTAVOLIN_BUILD_DEMO=OFF \
-      -DTAVOLIN_LINKER=lld >/dev/null
+      -DTAVOLIN_LINKER=lld -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+      -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build build/test -j2
 
 ctest --test-dir build/test -j2 --output-on-failure

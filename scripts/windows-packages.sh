@@ -6,6 +6,7 @@ windows_packages=(
   wine wine64 fonts-wine
   xvfb xauth fonts-noto-cjk locales
   cmake ninja-build googletest dpkg-dev
+  lld  # links the test build (cmake/mingw-lld/collect2)
   python3-xlrd  # the build machine reads the workbooks that the Windows tests write
 )
 

@@ -4,6 +4,7 @@
 #
 #   bash scripts/windows.sh [CTEST OPTIONS...]      (for example -R WineWindows)
 #   bash scripts/windows.sh --install-only          (packages and sources only, no build)
+#   bash scripts/windows.sh --build-only            (packages, sources and the build, no tests)
 #
 # The first run installs Debian packages (as root), fetches the source packages the Windows build
 # needs (the full cpp-httplib header and Google Benchmark) into build/windows/src, and creates the
@@ -19,8 +20,12 @@ packages=("${windows_packages[@]}")
 # Source packages, unpacked under $sources/<name> (a link to the versioned folder).
 source_packages=(cpp-httplib benchmark)
 install_only=0
+build_only=0
 if [[ ${1:-} == --install-only ]]; then
   install_only=1
+  shift
+elif [[ ${1:-} == --build-only ]]; then
+  build_only=1
   shift
 fi
 
@@ -106,10 +111,16 @@ fi
 # Debug without debug information: linking the statically linked test programs with it took a
 # third of the build, and nothing here reads it (for a debugger, configure a tree of your own).
 # No benchmarks: no test runs them, and they have a Release tree of their own (see the README).
+# lld links the statically linked test programs in seconds, where GNU ld took a minute and more of
+# processor time for the bigger ones.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 \
-      -DTAVOLIN_SANITIZE=OFF -DTAVOLIN_BUILD_TESTS=ON -DTAVOLIN_BUILD_BENCH=OFF >/dev/null
+      -DTAVOLIN_SANITIZE=OFF -DTAVOLIN_BUILD_TESTS=ON -DTAVOLIN_BUILD_BENCH=OFF \
+      -DTAVOLIN_LINKER=lld >/dev/null
 cmake --build "$build" -j2
+if ((build_only)); then
+  exit 0
+fi
 
 # ---- Tests under Wine --------------------------------------------------------------------------
 # A private X server for the run, and each prefix's Wine server kept up between the tests (a Wine

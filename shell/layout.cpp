@@ -64,37 +64,76 @@ constexpr ControlPlace rosterWindowControls[] = {
 };
 
 constexpr RosterButtonPlace rosterButtonPlaces[] = {
-    {RosterCommand::Remove, "删除", "删除", {8, 316, 64, 28}, Shown::WithMemberPane},
-    {RosterCommand::Retry, "重试", "重试", {80, 316, 64, 28}, Shown::WithMemberPane},
+    {RosterCommand::Remove, "删除", "删除", {8, 316, 64, 28}, Shown::WithMemberPane, MemberTable},
+    {RosterCommand::Retry, "重试", "重试", {80, 316, 64, 28}, Shown::WithMemberPane, MemberTable},
     {RosterCommand::RefillAll,
      "全部重新填入",
      "全部重新填入",
      {152, 316, 100, 28},
-     Shown::WithMemberPane},
-    {RosterCommand::Rebuild, "重建表格", "重建表格", {260, 316, 80, 28}, Shown::WithMemberPane},
+     Shown::WithMemberPane,
+     MemberTable},
+    {RosterCommand::Rebuild,
+     "重建表格",
+     "重建表格",
+     {260, 316, 80, 28},
+     Shown::WithMemberPane,
+     MemberTable},
     {RosterCommand::ShowBatchPane,
      "批量添加",
      "批量添加…",
      {496, 316, 80, 28},
-     Shown::WithMemberPane},
-    {RosterCommand::PasteList, "粘贴", "粘贴", {8, 280, 56, 28}, Shown::WithBatchPane},
-    {RosterCommand::OpenListFile, "打开文件", "打开文件…", {68, 280, 72, 28}, Shown::WithBatchPane},
-    {RosterCommand::ReadList, "读取名单", "读取名单", {144, 280, 64, 28}, Shown::WithBatchPane},
-    {RosterCommand::ApplyCorrection, "修改", "修改", {512, 224, 64, 24}, Shown::WithBatchPane},
-    {RosterCommand::DropLine, "移除此行", "移除此行", {216, 252, 72, 28}, Shown::WithBatchPane},
-    {RosterCommand::KeepRepeat, "保留重复", "保留重复", {292, 252, 80, 28}, Shown::WithBatchPane},
+     Shown::WithMemberPane,
+     MemberTable},
+    {RosterCommand::PasteList, "粘贴", "粘贴", {8, 280, 56, 28}, Shown::WithBatchPane, ListBox},
+    {RosterCommand::OpenListFile,
+     "打开文件",
+     "打开文件…",
+     {68, 280, 72, 28},
+     Shown::WithBatchPane,
+     ListBox},
+    {RosterCommand::ReadList,
+     "读取名单",
+     "读取名单",
+     {144, 280, 64, 28},
+     Shown::WithBatchPane,
+     ListBox},
+    {RosterCommand::ApplyCorrection,
+     "修改",
+     "修改",
+     {512, 224, 64, 24},
+     Shown::WithBatchPane,
+     CorrectionClass},
+    {RosterCommand::DropLine,
+     "移除此行",
+     "移除此行",
+     {216, 252, 72, 28},
+     Shown::WithBatchPane,
+     CorrectionClass},
+    {RosterCommand::KeepRepeat,
+     "保留重复",
+     "保留重复",
+     {292, 252, 80, 28},
+     Shown::WithBatchPane,
+     CorrectionClass},
     {RosterCommand::DropProblemLines,
      "移除有问题的行",
      "移除有问题的行",
      {376, 252, 104, 28},
-     Shown::WithBatchPane},
-    {RosterCommand::StartBatch, "开始", "开始", {416, 342, 72, 28}, Shown::WithBatchPane},
+     Shown::WithBatchPane,
+     CorrectionClass},
+    {RosterCommand::StartBatch,
+     "开始",
+     "开始",
+     {416, 342, 72, 28},
+     Shown::WithBatchPane,
+     SummaryLine},
     {RosterCommand::ShowMemberPane,
      "返回名单",
      "返回名单",
      {496, 342, 80, 28},
-     Shown::WithBatchPane},
-    {RosterCommand::CancelBatch, "取消", "取消", {496, 382, 80, 28}, Shown::Always},
+     Shown::WithBatchPane,
+     SummaryLine},
+    {RosterCommand::CancelBatch, "取消", "取消", {496, 382, 80, 28}, Shown::Always, ProgressText},
 };
 
 constexpr WindowLayout windows[] = {
@@ -124,6 +163,20 @@ constexpr bool everyCommandInOrder() {
     return next == rosterCommandCount;
 }
 static_assert(everyCommandInOrder());
+
+// A button comes after a control of its own pane in the Tab order, so that every front-end that
+// makes them by following controls finds it.
+constexpr bool everyButtonFollowsItsPane() {
+    for (const RosterButtonPlace& button : rosterButtonPlaces) {
+        bool found = false;
+        for (const ControlPlace& control : rosterWindowControls) {
+            if (control.role == button.follows) found = control.shown == button.shown;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(everyButtonFollowsItsPane());
 
 static_assert(memberColumnWidths.size() == RosterWindowModel::memberHeadings.size());
 static_assert(lineColumnWidths.size() == RosterWindowModel::lineHeadings.size());

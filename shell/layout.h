@@ -121,6 +121,9 @@ struct RosterButtonPlace {
     const char* caption;    // its standard caption, UTF-8 (the program may change it)
     Rect rect;
     Shown shown;
+    // The control it comes after in the window's Tab order; the buttons after one control keep
+    // the table's order. A front-end whose panes put the buttons last may leave this aside.
+    Control follows;
 };
 
 enum class Window { Main, AddMemberDialog, Roster };

@@ -285,56 +285,65 @@ HWND addLabel(RosterParts& p, int id, layout::Control role) {
                        false, p.frame.place(id));
 }
 
-HWND addButton(RosterParts& p, RosterCommand command) {
-    HWND window = p.frame.window();
-    HWND button = createControl(L"BUTTON", window, buttonId(command), WS_TABSTOP | BS_PUSHBUTTON,
-                                p.frame.place(buttonId(command)));
+std::vector<HWND>* paneOf(RosterParts& p, layout::Shown shown) {
+    switch (shown) {
+        case layout::Shown::WithMemberPane:
+            return &p.memberPane;
+        case layout::Shown::WithBatchPane:
+            return &p.batchPane;
+        case layout::Shown::Always:
+            break;
+    }
+    return nullptr;
+}
+
+void addButton(RosterParts& p, const layout::RosterButtonPlace& place) {
+    const RosterCommand command = place.command;
+    HWND button = createControl(L"BUTTON", p.frame.window(), buttonId(command),
+                                WS_TABSTOP | BS_PUSHBUTTON, p.frame.place(buttonId(command)));
     controls.buttons[static_cast<std::size_t>(command)] = button;
     p.notified.push_back(std::make_unique<Notified>(button, [command](WORD code) {
         if (code == BN_CLICKED) model().command(command);
     }));
-    return button;
+    if (std::vector<HWND>* pane = paneOf(p, place.shown)) pane->push_back(button);
+}
+
+// The Tab order is the order the controls are made in: every control is followed by the buttons
+// the layout puts after it, so that a button added to the layout needs nothing here.
+HWND added(RosterParts& p, layout::Control role, HWND control) {
+    if (std::vector<HWND>* pane = paneOf(p, layout::place(role).shown)) pane->push_back(control);
+    for (const layout::RosterButtonPlace& place : layout::rosterButtons()) {
+        if (place.follows == role) addButton(p, place);
+    }
+    return control;
 }
 
 void makeMemberPane(RosterParts& p) {
+    using enum layout::Control;
     HWND window = p.frame.window();
     p.memberTable = std::make_unique<RosterTable>(RosterTable::Kind::Members, window, memberTableId,
                                                   p.frame.place(memberTableId));
-    controls.memberTable = p.memberTable->handle();
-    p.memberPane.push_back(controls.memberTable);
-    // The member pane's buttons are the layout's, in its order (which is also the Tab order).
-    for (const layout::RosterButtonPlace& place : layout::rosterButtons()) {
-        if (place.shown == layout::Shown::WithMemberPane)
-            p.memberPane.push_back(addButton(p, place.command));
-    }
-    controls.statusLine = addLabel(p, rosterStatusId, layout::Control::StatusLine);
-    p.memberPane.push_back(controls.statusLine);
+    controls.memberTable = added(p, MemberTable, p.memberTable->handle());
+    controls.statusLine = added(p, StatusLine, addLabel(p, rosterStatusId, StatusLine));
 }
 
 void makeBatchPane(RosterParts& p) {
+    using enum layout::Control;
     HWND window = p.frame.window();
-    std::vector<HWND>& pane = p.batchPane;
-    controls.listCaption = addLabel(p, listCaptionId, layout::Control::ListCaption);
-    pane.push_back(controls.listCaption);
+    controls.listCaption = added(p, ListCaption, addLabel(p, listCaptionId, ListCaption));
 
     p.listBox = std::make_unique<MultiLineEdit>(window, listBoxId, p.frame.place(listBoxId),
                                                 [](std::u16string text) {
                                                     if (!followingModel)
                                                         model().listTyped(std::move(text));
                                                 });
-    controls.listBox = p.listBox->handle();
-    pane.push_back(controls.listBox);
-    for (const RosterCommand command :
-         {RosterCommand::PasteList, RosterCommand::OpenListFile, RosterCommand::ReadList}) {
-        pane.push_back(addButton(p, command));
-    }
+    controls.listBox = added(p, ListBox, p.listBox->handle());
 
     p.lineTable = std::make_unique<RosterTable>(RosterTable::Kind::Lines, window, previewTableId,
                                                 p.frame.place(previewTableId));
-    controls.lineTable = p.lineTable->handle();
-    pane.push_back(controls.lineTable);
+    controls.lineTable = added(p, PreviewTable, p.lineTable->handle());
 
-    pane.push_back(addLabel(p, correctionNameCaptionId, layout::Control::CorrectionNameCaption));
+    added(p, CorrectionNameCaption, addLabel(p, correctionNameCaptionId, CorrectionNameCaption));
     controls.nameField =
         createControl(L"EDIT", window, correctionNameId, WS_TABSTOP | ES_AUTOHSCROLL,
                       p.frame.place(correctionNameId), WS_EX_CLIENTEDGE);
@@ -342,8 +351,8 @@ void makeBatchPane(RosterParts& p) {
         if (code == EN_CHANGE && !followingModel)
             model().correctionNameTyped(utf16FromWide(windowText(controls.nameField)));
     }));
-    pane.push_back(controls.nameField);
-    pane.push_back(addLabel(p, correctionClassCaptionId, layout::Control::CorrectionClassCaption));
+    added(p, CorrectionName, controls.nameField);
+    added(p, CorrectionClassCaption, addLabel(p, correctionClassCaptionId, CorrectionClassCaption));
     const LayoutRect classPlace = p.frame.place(correctionClassId);
     controls.classField =
         CreateWindowExW(0, WC_COMBOBOXW, L"",
@@ -370,16 +379,8 @@ void makeBatchPane(RosterParts& p) {
             model().correctionClassTyped(utf16FromWide(text));
         }
     }));
-    pane.push_back(controls.classField);
-    for (const RosterCommand command :
-         {RosterCommand::ApplyCorrection, RosterCommand::DropLine, RosterCommand::KeepRepeat,
-          RosterCommand::DropProblemLines}) {
-        pane.push_back(addButton(p, command));
-    }
-    controls.summaryLine = addLabel(p, batchSummaryId, layout::Control::SummaryLine);
-    pane.push_back(controls.summaryLine);
-    for (const RosterCommand command : {RosterCommand::StartBatch, RosterCommand::ShowMemberPane})
-        pane.push_back(addButton(p, command));
+    added(p, CorrectionClass, controls.classField);
+    controls.summaryLine = added(p, SummaryLine, addLabel(p, batchSummaryId, SummaryLine));
 }
 
 void makeProgressStrip(RosterParts& p) {
@@ -387,10 +388,10 @@ void makeProgressStrip(RosterParts& p) {
     // Hidden until the first batch.
     p.progressBar =
         std::make_unique<ProgressBar>(window, progressBarId, p.frame.place(progressBarId));
-    controls.progressBar = p.progressBar->handle();
+    controls.progressBar = added(p, layout::Control::ProgressBar, p.progressBar->handle());
     controls.progressText = addLabel(p, progressTextId, layout::Control::ProgressText);
     ShowWindow(controls.progressText, SW_HIDE);
-    addButton(p, RosterCommand::CancelBatch);
+    added(p, layout::Control::ProgressText, controls.progressText);
 }
 
 }  // namespace

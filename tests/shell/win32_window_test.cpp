@@ -292,6 +292,48 @@ TEST_F(Win32Windows, RosterTablesAreVirtualListViewsWithTheLayoutsColumns) {
     }
 }
 
+// Tab goes down the member pane, then the batch pane column by column (its buttons after the
+// list, then after the correction fields, then after the summary), then to the progress strip.
+TEST_F(Win32Windows, RosterTabOrderFollowsEachPanesColumns) {
+    input::click(pushButton(layout::Control::RosterButton));
+    HWND window = rosterWindow().window;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(input::waitFor([window] { return IsWindowVisible(window) != FALSE; }));
+    const auto button = [](RosterCommand command) {
+        return rosterButtonBaseId + static_cast<int>(command);
+    };
+    using enum RosterCommand;
+    const std::vector<int> expected = {
+        memberTableId,
+        button(Remove),
+        button(Retry),
+        button(RefillAll),
+        button(Rebuild),
+        button(ShowBatchPane),
+        listBoxId,
+        button(PasteList),
+        button(OpenListFile),
+        button(ReadList),
+        previewTableId,
+        correctionNameId,
+        correctionClassId,
+        button(ApplyCorrection),
+        button(DropLine),
+        button(KeepRepeat),
+        button(DropProblemLines),
+        button(StartBatch),
+        button(ShowMemberPane),
+        button(CancelBatch),
+    };
+    std::vector<int> stops;
+    for (HWND control = GetWindow(window, GW_CHILD); control != nullptr;
+         control = GetWindow(control, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0)
+            stops.push_back(GetDlgCtrlID(control));
+    }
+    EXPECT_EQ(stops, expected);
+}
+
 // The preview paints a line that needs the user's word on a light orange background, a dropped
 // line in grey, struck out, and the chosen line in the selection's colours also while the focus is
 // elsewhere.

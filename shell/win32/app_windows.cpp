@@ -44,6 +44,9 @@ std::unique_ptr<MainWindowParts> mainParts;
 std::unique_ptr<DialogParts> dialogParts;
 MainWindowControls mainControls;
 AddMemberDialogControls dialogControls;
+
+// Once the main window is there; the dialog waits for its first use, which many runs never have.
+void makeAddMemberDialog();
 }  // namespace
 
 bool focusMovingByKeyboard = false;
@@ -167,7 +170,12 @@ MainWindowControls& mainWindow() {
 }
 
 AddMemberDialogControls& addMemberDialog() {
+    win32::makeAddMemberDialog();
     return win32::dialogControls;
+}
+
+HWND addMemberDialogIfMade() {
+    return win32::dialogControls.dialog;
 }
 
 win32::ComboBox* listControl(ListRole list) {
@@ -179,7 +187,7 @@ win32::ComboBox* listControl(ListRole list) {
         case ListRole::DialogClassList:
             break;
     }
-    return win32::dialogControls.dialogClassList;
+    return addMemberDialog().dialogClassList;
 }
 
 using win32::ComboBox;
@@ -247,7 +255,11 @@ void Win32FrontEnd::createMainWindow() {
     win32::mainParts = std::move(parts);
 }
 
-void Win32FrontEnd::createAddMemberDialog() {
+namespace win32 {
+namespace {
+
+void makeAddMemberDialog() {
+    if (dialogParts || !mainParts) return;
     using enum layout::Control;
     using win32::captionOf;
     // Modeless, parentless and hidden until "添加数据" shows it.
@@ -287,9 +299,15 @@ void Win32FrontEnd::createAddMemberDialog() {
     win32::dialogParts = std::move(parts);
 }
 
+}  // namespace
+}  // namespace win32
+
+// Start-up makes the main window alone: the dialog comes on its first use.
+void Win32FrontEnd::createAddMemberDialog() {}
+
 HWND pushButton(layout::Control role) {
     HWND window = layout::windowOf(role) == layout::Window::Main ? win32::mainControls.window
-                                                                 : win32::dialogControls.dialog;
+                                                                 : addMemberDialog().dialog;
     return window != nullptr ? GetDlgItem(window, controlId(role)) : nullptr;
 }
 
@@ -302,7 +320,7 @@ void Win32FrontEnd::showMainWindow() {
 }
 
 void Win32FrontEnd::showAddMemberDialog() {
-    HWND dialog = win32::dialogControls.dialog;
+    HWND dialog = addMemberDialog().dialog;
     if (dialog == nullptr) return;
     ShowWindow(dialog, SW_SHOW);
     SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -348,9 +366,9 @@ std::u16string Win32FrontEnd::nameBoxText() {
 }
 
 void Win32FrontEnd::setNameBoxText(std::u16string_view text) {
-    if (win32::dialogControls.memberNameBox != nullptr) {
-        SetWindowTextW(win32::dialogControls.memberNameBox, win32::wideFromUtf16(text).c_str());
-    }
+    // Emptying a box that was never made needs no dialog.
+    HWND box = text.empty() ? win32::dialogControls.memberNameBox : addMemberDialog().memberNameBox;
+    if (box != nullptr) SetWindowTextW(box, win32::wideFromUtf16(text).c_str());
 }
 
 void Win32FrontEnd::showMessageBox(std::string_view textUtf8, std::string_view captionUtf8,

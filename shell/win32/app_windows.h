@@ -100,7 +100,10 @@ struct RosterWindowControls {
 
 MainWindowControls& mainWindow();
 RosterWindowControls& rosterWindow();
+// The dialog's controls; the dialog is made on first use (once the main window is there).
 AddMemberDialogControls& addMemberDialog();
+// The dialog, or nullptr while it has not been made.
+HWND addMemberDialogIfMade();
 // The push button of the main window or the dialog with the role; nullptr without windows.
 HWND pushButton(layout::Control role);
 // The combo box that shows the list; nullptr without windows.

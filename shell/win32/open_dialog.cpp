@@ -48,7 +48,7 @@ std::optional<std::filesystem::path> Win32FrontEnd::askOpenFilePath(
     // The dialog holds its owner; the program's other windows wait too, as for the boxes: a
     // 填入 or a class chosen meanwhile would change the roster under the list being read.
     std::vector<HWND> held;
-    for (HWND window : {mainWindow().window, addMemberDialog().dialog, roster}) {
+    for (HWND window : {mainWindow().window, addMemberDialogIfMade(), roster}) {
         if (window != nullptr && window != owner && EnableWindow(window, FALSE) == FALSE) {
             held.push_back(window);
         }

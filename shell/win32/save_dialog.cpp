@@ -95,7 +95,7 @@ std::optional<std::filesystem::path> Win32FrontEnd::askSaveFilePath(
     // which have no owner, wait too, as for the boxes: a 填入 or a batch meanwhile would change
     // the table under the save.
     std::vector<HWND> held;
-    for (HWND window : {addMemberDialog().dialog, rosterWindow().window}) {
+    for (HWND window : {addMemberDialogIfMade(), rosterWindow().window}) {
         if (window != nullptr && EnableWindow(window, FALSE) == FALSE) held.push_back(window);
     }
     const BOOL confirmed = GetSaveFileNameW(&settings);
